@@ -1,0 +1,51 @@
+#include "game/game.h"
+
+#include <iostream>
+
+void dispMat(apmatrix<char>& mat) {
+    for (int lcv1 = 0; lcv1 < mat.numcols(); lcv1++) {
+        for (int lcv2 = 0; lcv2 < mat.numrows(); lcv2++) {
+            std::cout.put(mat[lcv2][lcv1]);
+        }
+        std::cout.put('\n');
+    }
+    std::cout.flush();
+}
+
+void moveBall(apmatrix<char>& mat, int& mx, int& my, int& px, int& py, int& pdy, keytype key,
+              char ckey, bool& run) {
+    mat[px][py] = ' ';
+    px += mx;
+    py += my;
+    mat[px][py] = 'o';
+
+    // The ball has passed the paddle and reached its column.
+    if (px == mat.numrows() - 1) {
+        run = false;
+    }
+
+    // The paddle is one cell on the board but hits the ball anywhere in the
+    // three rows around it; the left wall is column 0, so the ball turns in
+    // column 1. Both turn tests use the paddle row from before this tick's key.
+    bool hitsPaddle = px == mat.numrows() - 2 && py >= pdy - 1 && py <= pdy + 1;
+    if (hitsPaddle || px == 1) {
+        mx = -mx;
+    }
+    // Rows 0 and H - 1 hold the borders.
+    if (py == mat.numcols() - 2 || py == 1) {
+        my = -my;
+    }
+
+    if (key == ARROW) {
+        int paddleColumn = mat.numrows() - 1;
+        mat[paddleColumn][pdy] = ' ';
+        if (ckey == arrowcode::kUp && pdy != 1) {
+            pdy--;
+        } else if (ckey == arrowcode::kDown && pdy != mat.numcols() - 1) {
+            pdy++;
+        }
+        mat[paddleColumn][pdy] = '|';
+    } else if (key == ESCAPE) {
+        run = false;
+    }
+}

@@ -1,0 +1,275 @@
+#include "platform/terminal.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <exception>
+#include <iterator>
+
+#include <term.h>  // last: it defines many short macro names
+
+namespace terminal {
+namespace {
+
+// Sequences sent when terminfo does not know $TERM (unset, "dumb", or a type
+// missing from the database): the ANSI forms that every terminal in use today
+// understands. Keypad transmit mode has no such common form and is left alone.
+constexpr char kAnsiClear[] = "\x1b[H\x1b[2J";  // cursor home, erase whole display
+
+// Terminfo capabilities that name a key this game can report.
+struct KeyCapability {
+    const char* name;
+    Key key;
+};
+constexpr KeyCapability kKeyCapabilities[] = {
+    {"kcuu1", {ARROW, arrowcode::kUp}},    {"kcud1", {ARROW, arrowcode::kDown}},
+    {"kcub1", {ARROW, arrowcode::kLeft}},  {"kcuf1", {ARROW, arrowcode::kRight}},
+    {"khome", {ARROW, arrowcode::kHome}},  {"kend", {ARROW, arrowcode::kEnd}},
+    {"kpp", {ARROW, arrowcode::kPageUp}},  {"knp", {ARROW, arrowcode::kPageDown}},
+    {"ka1", {ARROW, arrowcode::kHome}},    {"ka3", {ARROW, arrowcode::kPageUp}},
+    {"kc1", {ARROW, arrowcode::kEnd}},     {"kc3", {ARROW, arrowcode::kPageDown}},
+    {"kb2", {ASCII, '5'}},                 {"kf1", {FUNCTION, 1}},
+    {"kf2", {FUNCTION, 2}},                {"kf3", {FUNCTION, 3}},
+    {"kf4", {FUNCTION, 4}},                {"kf5", {FUNCTION, 5}},
+    {"kf6", {FUNCTION, 6}},                {"kf7", {FUNCTION, 7}},
+    {"kf8", {FUNCTION, 8}},                {"kf9", {FUNCTION, 9}},
+    {"kf10", {FUNCTION, 10}},              {"kf11", {FUNCTION, 11}},
+    {"kf12", {FUNCTION, 12}},
+};
+
+// A terminfo string without its padding marks ("$<5>"): padding asks for
+// delays that only hardware terminals at low baud rates ever needed.
+std::string stringCapability(const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
+        return {};
+    }
+    std::string result;
+    for (const char* p = value; *p != '\0'; p++) {
+        if (p[0] == '$' && p[1] == '<') {
+            while (*p != '\0' && *p != '>') {
+                p++;
+            }
+            if (*p == '\0') {
+                break;
+            }
+            continue;
+        }
+        result += *p;
+    }
+    return result;
+}
+
+// ---- raw mode ------------------------------------------------------------
+//
+// The state below is read by signal handlers, so it is plain data set before
+// the handlers are installed, and the functions marked signal-safe use only
+// async-signal-safe calls (tcsetattr, write, sigaction, raise, sigprocmask).
+
+int rawFd = -1;
+struct termios savedModes;
+struct termios rawModes;
+std::string keypadOn;
+std::string keypadOff;
+volatile sig_atomic_t rawWanted = 0;   // between enableRawMode and disableRawMode
+volatile sig_atomic_t rawApplied = 0;  // the terminal is in raw mode right now
+
+// Signals that end the program: the terminal is restored, then the program
+// dies by the same signal so its parent sees how it ended.
+constexpr int kDeadlySignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
+                                  SIGSEGV, SIGABRT, SIGBUS, SIGFPE,  SIGILL};
+constexpr int kJobSignals[] = {SIGTSTP, SIGCONT};
+struct sigaction previousDeadly[std::size(kDeadlySignals)];
+struct sigaction previousJob[std::size(kJobSignals)];
+
+void writeAll(const std::string& text) {  // signal-safe
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = write(rawFd, p, left);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void applyRawModes() {  // signal-safe
+    if (rawWanted && !rawApplied) {
+        tcsetattr(rawFd, TCSANOW, &rawModes);
+        writeAll(keypadOn);
+        rawApplied = 1;
+    }
+}
+
+// TCSAFLUSH drops keys typed but not yet read, so a held arrow key does not
+// spill into the shell as "^[[A" after the game.
+void restoreModes() {  // signal-safe
+    if (rawApplied) {
+        rawApplied = 0;
+        writeAll(keypadOff);
+        tcsetattr(rawFd, TCSAFLUSH, &savedModes);
+    }
+}
+
+void setDisposition(int sig, void (*handler)(int)) {  // signal-safe
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(sig, &action, nullptr);
+}
+
+void raiseNow(int sig) {  // signal-safe
+    raise(sig);  // held while the handler for sig runs ...
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);  // ... and delivered here
+}
+
+void onDeadlySignal(int sig) {
+    restoreModes();
+    setDisposition(sig, SIG_DFL);
+    raiseNow(sig);
+}
+
+// Ctrl-Z: the shell gets its terminal back while the game is stopped.
+void onStop(int sig) {
+    int savedErrno = errno;
+    restoreModes();
+    setDisposition(sig, SIG_DFL);
+    raiseNow(sig);  // stops here until the shell continues the game
+    setDisposition(sig, onStop);
+    applyRawModes();
+    errno = savedErrno;
+}
+
+// A continued game takes raw mode again, whatever stopped it and whatever the
+// shell did to the terminal meanwhile.
+void onContinue(int) {
+    int savedErrno = errno;
+    applyRawModes();
+    errno = savedErrno;
+}
+
+void handleSignals() {
+    for (std::size_t i = 0; i < std::size(kDeadlySignals); i++) {
+        sigaction(kDeadlySignals[i], nullptr, &previousDeadly[i]);
+        if (previousDeadly[i].sa_handler != SIG_IGN) {  // keep what nohup ignores
+            setDisposition(kDeadlySignals[i], onDeadlySignal);
+        }
+    }
+    void (*jobHandlers[])(int) = {onStop, onContinue};
+    for (std::size_t i = 0; i < std::size(kJobSignals); i++) {
+        sigaction(kJobSignals[i], nullptr, &previousJob[i]);
+        if (previousJob[i].sa_handler != SIG_IGN) {
+            setDisposition(kJobSignals[i], jobHandlers[i]);
+        }
+    }
+}
+
+void unhandleSignals() {
+    for (std::size_t i = 0; i < std::size(kDeadlySignals); i++) {
+        sigaction(kDeadlySignals[i], &previousDeadly[i], nullptr);
+    }
+    for (std::size_t i = 0; i < std::size(kJobSignals); i++) {
+        sigaction(kJobSignals[i], &previousJob[i], nullptr);
+    }
+}
+
+std::terminate_handler previousTerminate = nullptr;
+
+void onTerminate() {
+    restoreModes();
+    if (previousTerminate != nullptr) {
+        previousTerminate();
+    }
+    std::abort();
+}
+
+// The exit paths that skip the key window's destructor (exit(), an uncaught
+// exception) are covered once, for the life of the program.
+void registerExitPaths() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        std::atexit(disableRawMode);
+        previousTerminate = std::set_terminate(onTerminate);
+    }
+}
+
+}  // namespace
+
+Capabilities loadCapabilities(const char* termName) {
+    Capabilities caps;
+    int status = 0;
+    if (termName != nullptr && *termName != '\0' &&
+        setupterm(const_cast<char*>(termName), STDOUT_FILENO, &status) == 0) {  // 0: OK
+        caps.clear = stringCapability("clear");
+        caps.keypadOn = stringCapability("smkx");
+        caps.keypadOff = stringCapability("rmkx");
+        for (const auto& [name, key] : kKeyCapabilities) {
+            std::string sequence = stringCapability(name);
+            // Single bytes are typed characters already; only sequences count.
+            if (sequence.size() > 1 && sequence[0] == '\x1b') {
+                caps.keys.emplace_back(sequence, key);
+            }
+        }
+        del_curterm(cur_term);
+    }
+    if (caps.clear.empty()) {
+        caps.clear = kAnsiClear;
+    }
+    return caps;
+}
+
+const Capabilities& capabilities() {
+    static const Capabilities caps = loadCapabilities(std::getenv("TERM"));
+    return caps;
+}
+
+bool enableRawMode(int fd) {
+    disableRawMode();
+    struct termios modes;
+    if (tcgetattr(fd, &modes) != 0) {
+        return false;
+    }
+    rawFd = fd;
+    savedModes = modes;
+    // Key by key, unechoed; the signal keys keep working (ISIG stays on), and
+    // so does output processing, so "\n" still starts a new line.
+    rawModes = modes;
+    rawModes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    // Enter arrives as CR, and Ctrl-S / Ctrl-Q do not freeze the board.
+    rawModes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+    rawModes.c_cc[VMIN] = 1;
+    rawModes.c_cc[VTIME] = 0;
+    keypadOn = capabilities().keypadOn;
+    keypadOff = capabilities().keypadOff;
+
+    registerExitPaths();
+    rawWanted = 1;
+    handleSignals();
+    applyRawModes();
+    return true;
+}
+
+void disableRawMode() {
+    if (!rawWanted) {
+        return;
+    }
+    restoreModes();
+    rawWanted = 0;
+    unhandleSignals();
+}
+
+}  // namespace terminal

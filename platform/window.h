@@ -1,0 +1,54 @@
+// The key window: where the game's key presses come from.
+//
+// In a text terminal the "window" is the terminal the game runs in. Opening
+// it puts that terminal into key-by-key mode (see terminal.h); keys are then
+// read from the controlling terminal, not from standard input, so the answers
+// to the opening questions may come from a pipe and the player still plays.
+// Without a controlling terminal (a pipeline under a service or CI) the window
+// records no keys and the game runs on by itself.
+#ifndef PADDLEBALL_PLATFORM_WINDOW_H
+#define PADDLEBALL_PLATFORM_WINDOW_H
+
+#include "platform/keydecoder.h"
+#include "platform/keys.h"
+
+class window {
+public:
+    // The size and position describe a drawing area; a terminal key window
+    // has none, so they are accepted and not used.
+    window(int width, int height, int x, int y);
+    ~window();
+
+    window(const window&) = delete;
+    window& operator=(const window&) = delete;
+
+    // Takes the oldest key pressed and not yet taken, without waiting: its
+    // class is the result and its code goes to code. With none waiting the
+    // result is NO_KEYPRESS and code is 0. Keys wait in press order, without
+    // limit.
+    keytype GetKeyPress(char& code);
+
+    // Whether closing waits for the player first. A terminal has no mouse to
+    // click, so a waiting close waits for any key instead. On by default.
+    void SetWaitClose(bool wait);
+
+private:
+    friend void Pause(unsigned milliseconds);
+
+    // Moves whatever the terminal has sent into the decoder, without waiting.
+    void readKeys();
+    void waitForAnyKey();
+
+    int fd_ = -1;  // the controlling terminal, or -1 when there is none
+    bool waitClose_ = true;
+    KeyDecoder decoder_;
+};
+
+// Sleeps for at least the given number of milliseconds and never returns
+// early, whatever signals arrive meanwhile. While a key window is open its
+// keys are read as they come during the sleep, so each is timed exactly (the
+// Escape key needs that) and a burst of keys never fills the terminal's input
+// buffer.
+void Pause(unsigned milliseconds);
+
+#endif
