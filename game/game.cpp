@@ -2,6 +2,21 @@
 
 #include <iostream>
 
+void layOutBoard(apmatrix<char>& board) {
+    int width = board.numrows();
+    int height = board.numcols();
+    for (int lcv = 0; lcv < width; lcv++) {
+        board[lcv][0] = '_';
+        board[lcv][height - 1] = '_';
+    }
+    for (int lcv = 1; lcv < height; lcv++) {
+        board[0][lcv] = '|';
+    }
+    board[0][0] = ' ';
+    board[2][2] = 'o';
+    board[width - 1][1] = '|';
+}
+
 void dispMat(apmatrix<char>& mat) {
     for (int lcv1 = 0; lcv1 < mat.numcols(); lcv1++) {
         for (int lcv2 = 0; lcv2 < mat.numrows(); lcv2++) {

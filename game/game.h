@@ -5,6 +5,12 @@
 #include "containers/apmatrix.h"
 #include "platform/keys.h"
 
+// Lays out a new board, every cell ' ': borders top and bottom, the wall on
+// the left, the ball at (2, 2) and the paddle at the right edge in row 1. Later
+// writes win: the wall runs down over the bottom border, and the top-left
+// corner is left blank.
+void layOutBoard(apmatrix<char>& board);
+
 // Prints the board: one line per screen row, top to bottom, each exactly as
 // wide as the board (trailing blanks included), then flushes it to the screen.
 // Cell (x, y) is mat[x][y]: x runs across the screen, y down it.

@@ -19,24 +19,6 @@ void ask(const char* prompt, int& answer) {
     }
 }
 
-// Borders top and bottom, the wall on the left, the ball and the paddle. Later
-// writes win: the wall runs down over the bottom border, and the top-left
-// corner is left blank.
-void layOutBoard(apmatrix<char>& board) {
-    int width = board.numrows();
-    int height = board.numcols();
-    for (int lcv = 0; lcv < width; lcv++) {
-        board[lcv][0] = '_';
-        board[lcv][height - 1] = '_';
-    }
-    for (int lcv = 1; lcv < height; lcv++) {
-        board[0][lcv] = '|';
-    }
-    board[0][0] = ' ';
-    board[2][2] = 'o';
-    board[width - 1][1] = '|';
-}
-
 }  // namespace
 
 int main() {

@@ -299,6 +299,7 @@ void KeyDecoder::feed(std::string_view bytes, Clock::time_point now) {
     if (bytes.empty()) {
         return;
     }
+    expire(now);  // what waited past the timeout ends before these bytes
     pending_.append(bytes);
     lastByte_ = now;
     decode(false);

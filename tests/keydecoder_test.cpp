@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/keydecoder.h"
+#include "platform/terminal.h"
+
+// Shows keys as {class, code} in failure messages.
+void PrintTo(const Key& key, std::ostream* os) {
+    *os << "{" << key.type << ", " << static_cast<int>(static_cast<unsigned char>(key.code)) << "}";
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = KeyDecoder::Clock;
+
+Key ascii(char c) { return {ASCII, c}; }
+Key arrow(char code) { return {ARROW, code}; }
+Key fn(char n) { return {FUNCTION, n}; }
+const Key kEscape{ESCAPE, 1};
+
+std::vector<Key> drain(KeyDecoder& decoder) {
+    std::vector<Key> keys;
+    Key key;
+    while (decoder.next(key)) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+// Bytes as a terminal sends them, and the keys they must give.
+struct Bytes {
+    const char* name;
+    std::string input;
+    std::vector<Key> keys;
+};
+
+void PrintTo(const Bytes& b, std::ostream* os) { *os << b.name; }
+
+class DecodeTest : public testing::TestWithParam<Bytes> {};
+
+// All the bytes in one read, then silence long enough to settle an Escape.
+TEST_P(DecodeTest, InOneRead) {
+    KeyDecoder decoder;
+    Clock::time_point t0;
+    decoder.feed(GetParam().input, t0);
+    decoder.expire(t0 + KeyDecoder::kEscapeTimeout);
+    EXPECT_EQ(drain(decoder), GetParam().keys);
+}
+
+// The same bytes one at a time, 5 ms apart: a split sequence is still one key.
+TEST_P(DecodeTest, OneByteAtATime) {
+    KeyDecoder decoder;
+    Clock::time_point t;
+    for (char c : GetParam().input) {
+        decoder.feed(std::string(1, c), t);
+        t += 5ms;
+    }
+    decoder.expire(t + KeyDecoder::kEscapeTimeout);
+    EXPECT_EQ(drain(decoder), GetParam().keys);
+}
+
+const std::string E = "\x1b";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DecodeTest,
+    testing::Values(
+        Bytes{"Letter", "a", {ascii('a')}},
+        Bytes{"ControlCharacters", "\r\x7f\t", {ascii('\r'), ascii('\x7f'), ascii('\t')}},
+        Bytes{"ArrowsAnsi", E + "[A" + E + "[B" + E + "[C" + E + "[D",
+              {arrow(8), arrow(2), arrow(6), arrow(4)}},
+        Bytes{"ArrowsApplicationMode", E + "OA" + E + "OB" + E + "OC" + E + "OD",
+              {arrow(8), arrow(2), arrow(6), arrow(4)}},
+        Bytes{"ModifiersDropped", E + "[1;5A" + E + "[1;2B", {arrow(8), arrow(2)}},
+        Bytes{"Home", E + "[H" + E + "OH" + E + "[1~" + E + "[7~",
+              {arrow(7), arrow(7), arrow(7), arrow(7)}},
+        Bytes{"End", E + "[F" + E + "OF" + E + "[4~" + E + "[8~",
+              {arrow(1), arrow(1), arrow(1), arrow(1)}},
+        Bytes{"PageUpAndDown", E + "[5~" + E + "[6~", {arrow(9), arrow(3)}},
+        Bytes{"KeypadApplicationMode",
+              E + "Oq" + E + "Or" + E + "Os" + E + "Ot" + E + "Ou" + E + "Ov" + E + "Ow" + E + "Ox" +
+                  E + "Oy",
+              {arrow(1), arrow(2), arrow(3), arrow(4), ascii('5'), arrow(6), arrow(7), arrow(8),
+               arrow(9)}},
+        Bytes{"F1ToF4", E + "OP" + E + "OQ" + E + "OR" + E + "OS" + E + "[11~" + E + "[14~" + E +
+                            "[[A" + E + "[[D",
+              {fn(1), fn(2), fn(3), fn(4), fn(1), fn(4), fn(1), fn(4)}},
+        Bytes{"F5ToF12",
+              E + "[15~" + E + "[[E" + E + "[17~" + E + "[18~" + E + "[19~" + E + "[20~" + E +
+                  "[21~" + E + "[23~" + E + "[24~",
+              {fn(5), fn(5), fn(6), fn(7), fn(8), fn(9), fn(10), fn(11), fn(12)}},
+        Bytes{"FunctionKeyThenLetter", E + "OPy", {fn(1), ascii('y')}},
+        Bytes{"ModifiedArrowThenLetter", E + "[1;5Ax", {arrow(8), ascii('x')}},
+        Bytes{"TwoEscapes", E + E, {kEscape, kEscape}},
+        Bytes{"EscapeAfterLetter", "q" + E, {ascii('q'), kEscape}},
+        Bytes{"AltLetterDropsTheAlt", E + "x", {ascii('x')}},
+        Bytes{"ShiftTab", E + "[Z", {ascii('\t')}},
+        // Sequences with no key in the game are swallowed whole: no Escape,
+        // and none of their bytes as typed characters.
+        Bytes{"UnknownSequence", E + "[5;25vq", {ascii('q')}},
+        Bytes{"FocusReport", E + "[Iq", {ascii('q')}},
+        Bytes{"PasteBracket", E + "[200~q", {ascii('q')}},
+        Bytes{"InsertAndDelete", E + "[2~" + E + "[3~q", {ascii('q')}},
+        Bytes{"SgrMouseReport", E + "[<0;10;5Mq", {ascii('q')}},
+        Bytes{"X10MouseReport", E + "[M !!q", {ascii('q')}},
+        Bytes{"Utf8IsOneKey", "\xc3\xa9\xe2\x82\xac", {ascii('\xc3'), ascii('\xe2')}},
+        Bytes{"BrokenUtf8", "\xc3z", {ascii('\xc3'), ascii('z')}},
+        Bytes{"AltBracketAlone", E + "[", {ascii('[')}}),
+    [](const testing::TestParamInfo<Bytes>& info) { return info.param.name; });
+
+TEST(KeyDecoder, AutoRepeatInOneReadKeepsEveryPress) {
+    std::string thirty;
+    for (int i = 0; i < 30; i++) {
+        thirty += "\x1b[A";
+    }
+    KeyDecoder decoder;
+    decoder.feed(thirty, {});
+    EXPECT_EQ(drain(decoder), std::vector<Key>(30, arrow(8)));
+}
+
+TEST(KeyDecoder, QueueKeepsTenThousandKeysInOrder) {
+    std::string typed;
+    for (int i = 0; i < 10000; i++) {
+        typed += static_cast<char>('a' + i % 26);
+    }
+    KeyDecoder decoder;
+    decoder.feed(typed, {});
+    std::vector<Key> keys = drain(decoder);
+    ASSERT_EQ(keys.size(), 10000u);
+    for (int i = 0; i < 10000; i++) {
+        ASSERT_EQ(keys[i], ascii(static_cast<char>('a' + i % 26))) << "key " << i;
+    }
+}
+
+TEST(KeyDecoder, LoneEscapeWaitsForTheTimeoutWithoutBlocking) {
+    KeyDecoder decoder;
+    Clock::time_point t0;
+    decoder.feed(E, t0);
+    Key key;
+    EXPECT_EQ(decoder.deadline(), t0 + 50ms);
+    decoder.expire(t0 + 49ms);
+    EXPECT_FALSE(decoder.next(key)) << "could still be the start of a sequence";
+    decoder.expire(t0 + 50ms);
+    ASSERT_TRUE(decoder.next(key));
+    EXPECT_EQ(key, kEscape);
+    EXPECT_EQ(decoder.deadline(), std::nullopt);
+}
+
+TEST(KeyDecoder, TimeoutCountsFromTheLatestByte) {
+    KeyDecoder decoder;
+    Clock::time_point t0;
+    decoder.feed(E, t0);
+    decoder.feed("[", t0 + 40ms);
+    decoder.expire(t0 + 80ms);  // 90 ms since ESC, 40 since '['
+    decoder.feed("A", t0 + 85ms);
+    EXPECT_EQ(drain(decoder), std::vector<Key>{arrow(8)});
+}
+
+// An Escape left alone past the timeout is the Escape key, even when nothing
+// asked for it before the next byte came.
+TEST(KeyDecoder, LateByteAfterEscapeIsAKeyOfItsOwn) {
+    KeyDecoder decoder;
+    Clock::time_point t0;
+    decoder.feed(E, t0);
+    decoder.feed("x", t0 + 60ms);  // not Alt-x: the Escape had ended
+    EXPECT_EQ(drain(decoder), (std::vector<Key>{kEscape, ascii('x')}));
+}
+
+TEST(KeyDecoder, TerminalSpecificStringsComeFirst) {
+    // A terminal whose Up key sends ESC Y, which would otherwise be Alt-Y.
+    KeyDecoder decoder({{"\x1bY", arrow(8)}});
+    decoder.feed("\x1bY\x1b[B", {});
+    EXPECT_EQ(drain(decoder), (std::vector<Key>{arrow(8), arrow(2)}));
+}
+
+TEST(Terminfo, ReadsTheTerminalsOwnStrings) {
+    terminal::Capabilities xterm = terminal::loadCapabilities("xterm");
+    EXPECT_EQ(xterm.clear, "\x1b[H\x1b[2J");
+    EXPECT_EQ(xterm.keypadOn, "\x1b[?1h\x1b=");
+    EXPECT_EQ(xterm.keypadOff, "\x1b[?1l\x1b>");
+    KeyDecoder decoder(xterm.keys);
+    decoder.feed("\x1bOA\x1bOB", {});
+    EXPECT_EQ(drain(decoder), (std::vector<Key>{arrow(8), arrow(2)}));
+}
+
+TEST(Terminfo, DropsPaddingAndFallsBackToAnsi) {
+    EXPECT_EQ(terminal::loadCapabilities("vt100").clear, "\x1b[H\x1b[J");  // "$<50>" removed
+    terminal::Capabilities unknown = terminal::loadCapabilities("no-such-terminal");
+    EXPECT_EQ(unknown.clear, "\x1b[H\x1b[2J");
+    EXPECT_TRUE(unknown.keypadOn.empty());
+    EXPECT_TRUE(unknown.keys.empty());
+}
+
+}  // namespace
