@@ -1,0 +1,140 @@
+// The built game run as a script would run it: answers piped in, no terminal.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run_game.h"
+
+namespace {
+
+using testgame::Board;
+using testgame::boardsOf;
+using testgame::runPiped;
+
+const std::string kPrompts =
+    "Enter the speed(The closer to 0 the faster)(100 recommended): "
+    "Enter the width(30 recommended): "
+    "Enter the height(15 recommended): ";
+const std::string kAnsiClear = "\x1b[H\x1b[2J";  // TERM unset: the ANSI form
+
+struct Game {
+    const char* name;
+    std::string answers;
+    int exitCode;
+    std::string err;  // all of standard error
+    std::size_t boards;
+    int width, height;       // of every board shown
+    std::string lastStatus;  // of the last board, when there is one
+};
+
+void PrintTo(const Game& g, std::ostream* os) { *os << g.name; }
+
+class AnswersTest : public testing::TestWithParam<Game> {};
+
+TEST_P(AnswersTest, PlaysOrFailsAsTheAnswersSay) {
+    const Game& g = GetParam();
+    testgame::PipedRun run = runPiped(g.answers, "", std::chrono::seconds(20));
+
+    EXPECT_TRUE(run.ending.exited(g.exitCode)) << describe(run.ending);
+    EXPECT_EQ(run.err, g.err);
+    // Every prompt is written, answered or not, and the screen is cleared
+    // before the board is built.
+    EXPECT_EQ(run.out.substr(0, kPrompts.size() + kAnsiClear.size()), kPrompts + kAnsiClear);
+
+    std::string tail;
+    std::vector<Board> boards = boardsOf(run.out, kAnsiClear, &tail);
+    ASSERT_EQ(boards.size(), g.boards);
+    for (const Board& board : boards) {
+        ASSERT_EQ(board.lines.size(), static_cast<std::size_t>(g.height)) << board.status;
+        for (const std::string& line : board.lines) {
+            ASSERT_EQ(line.size(), static_cast<std::size_t>(g.width)) << board.status;
+        }
+    }
+    if (!boards.empty()) {
+        EXPECT_EQ(boards.front().status, "(2,2) 1");
+        EXPECT_EQ(boards.back().status, g.lastStatus);
+    }
+    // "Game Over" follows the last board directly, without a line break; a
+    // failure stops the output where it was.
+    EXPECT_EQ(tail, g.exitCode == 0 ? "Game Over" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogue, AnswersTest,
+    testing::Values(
+        Game{"Recommended", "100\n30\n15\n", 0, "", 27, 30, 15, "(28,4) 1"},
+        Game{"SpeedNotANumber", "fast\n30\n15\n", 0, "", 17, 20, 10, "(18,4) 1"},
+        Game{"NoInputAtAll", "", 0, "", 17, 20, 10, "(18,4) 1"},
+        Game{"WidthNotANumber", "0\nwide\n15\n", 0, "", 17, 20, 10, "(18,4) 1"},
+        Game{"TrailingTextAfterWidth", "0\n8abc\n15\n", 0, "", 5, 8, 10, "(6,6) 1"},
+        Game{"NegativeSpeedMeansNoPause", "-5\n30\n15\n", 0, "", 27, 30, 15, "(28,4) 1"},
+        Game{"SpeedBeyondInt", "99999999999\n30\n15\n", 0, "", 17, 20, 10, "(18,4) 1"},
+        Game{"WidthBeyondInt", "0\n99999999999\n15\n", 0, "", 17, 20, 10, "(18,4) 1"},
+        Game{"WidthBelowInt", "0\n-99999999999\n15\n", 0, "", 17, 20, 10, "(18,4) 1"},
+        Game{"VeryWide", "0\n301\n5\n", 0, "", 298, 301, 5, "(299,3) 1"},
+        Game{"VeryTall", "0\n5\n300\n", 0, "", 2, 5, 300, "(3,3) 1"}),
+    [](const testing::TestParamInfo<Game>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    BoardTooSmall, AnswersTest,
+    testing::Values(
+        Game{"WidthZero", "0\n0\n5\n", 1, "Illegal matrix index: 0 max index = -1\n", 0, 0, 0, ""},
+        Game{"WidthNegative", "0\n-3\n5\n", 1, "Illegal matrix index: 0 max index = -1\n", 0, 0, 0,
+             ""},
+        Game{"HeightZero", "0\n5\n0\n", 1, "Illegal vector index: 0 max index = -1\n", 0, 0, 0, ""},
+        Game{"HeightNegative", "0\n5\n-3\n", 1, "Illegal vector index: 0 max index = -1\n", 0, 0,
+             0, ""},
+        Game{"WidthOne", "0\n1\n5\n", 1, "Illegal matrix index: 2 max index = 0\n", 0, 0, 0, ""},
+        Game{"WidthTwo", "0\n2\n5\n", 1, "Illegal matrix index: 2 max index = 1\n", 0, 0, 0, ""},
+        Game{"HeightOne", "0\n5\n1\n", 1, "Illegal vector index: 2 max index = 0\n", 0, 0, 0, ""},
+        Game{"HeightTwo", "0\n5\n2\n", 1, "Illegal vector index: 2 max index = 1\n", 0, 0, 0, ""},
+        Game{"WidthThree", "0\n3\n5\n", 1, "Illegal matrix index: 3 max index = 2\n", 1, 3, 5,
+             "(2,2) 1"},
+        Game{"HeightThree", "0\n5\n3\n", 1, "Illegal vector index: 3 max index = 2\n", 1, 5, 3,
+             "(2,2) 1"},
+        Game{"HeightFour", "0\n6\n4\n", 1, "Illegal vector index: 4 max index = 3\n", 2, 6, 4,
+             "(3,3) 1"},
+        Game{"WidthFourEndsAtOnce", "0\n4\n4\n", 0, "", 1, 4, 4, "(2,2) 1"},
+        Game{"LargerThanMemory", "0\n100000000\n100000000\n", 1,
+             "Not enough memory for a matrix of 100000000 by 100000000 elements\n", 0, 0, 0, ""}),
+    [](const testing::TestParamInfo<Game>& info) { return info.param.name; });
+
+// Without a terminal nothing but the screen clear is sent: no keypad mode,
+// no other control sequence, even when TERM names a terminal that has them.
+TEST(Output, WithoutATerminalOnlyTheClearIsSent) {
+    const std::string xtermClear = "\x1b[H\x1b[2J";
+    testgame::PipedRun run = runPiped("0\n30\n15\n", "xterm");
+    ASSERT_TRUE(run.ending.exited(0)) << describe(run.ending);
+    std::string text = run.out;
+    for (std::size_t at; (at = text.find(xtermClear)) != std::string::npos;) {
+        text.erase(at, xtermClear.size());
+    }
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+}
+
+// Each tick's clear, status line and board leave the game in one write, so a
+// reader never sees part of a board: every read after the dialogue starts at
+// a clear and ends at the end of a board.
+TEST(Output, EachBoardArrivesWhole) {
+    testgame::PipedRun run = runPiped("20\n30\n15\n");
+    ASSERT_TRUE(run.ending.exited(0)) << describe(run.ending);
+    std::size_t at = 0;
+    int reads = 0;
+    for (std::size_t size : run.writeSizes) {
+        std::string chunk = run.out.substr(at, size);
+        at += size;
+        if (chunk.rfind(kPrompts, 0) == 0 || chunk == "Game Over") {
+            continue;
+        }
+        reads++;
+        const std::string end = "Game Over";  // written right after the last board
+        if (chunk.size() > end.size() && chunk.compare(chunk.size() - end.size(), end.size(), end) == 0) {
+            chunk.erase(chunk.size() - end.size());
+        }
+        EXPECT_EQ(chunk.rfind(kAnsiClear, 0), 0u) << "read " << reads << " starts mid-board";
+        EXPECT_EQ(chunk.back(), '\n') << "read " << reads << " ends mid-board";
+    }
+    EXPECT_GE(reads, 20);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// Helpers that run the built game as a player or a script would: with its
+// answers piped in and no terminal at all, or on a pseudo-terminal read back
+// through a real terminal emulator (libvterm).
+#ifndef PADDLEBALL_TESTS_RUN_GAME_H
+#define PADDLEBALL_TESTS_RUN_GAME_H
+
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testgame {
+
+// How a child process ended, as waitpid() told it.
+struct Ending {
+    int status = -1;
+    bool exited(int code) const;
+    bool killedBy(int signal) const;
+};
+std::string describe(const Ending& ending);
+
+// ---- piped, no terminal ---------------------------------------------------
+
+struct PipedRun {
+    std::string out;
+    std::string err;
+    Ending ending;
+    std::vector<std::size_t> writeSizes;  // the size of each read of standard output
+};
+
+// Runs the game in a new session without a controlling terminal, its
+// standard input fed from answers, with TERM set as given (unset when empty).
+// A game still running after the time limit is killed.
+PipedRun runPiped(const std::string& answers, const std::string& term = "",
+                  std::chrono::seconds limit = std::chrono::seconds(30));
+
+// One board as shown in the output: the status line and the board's lines.
+struct Board {
+    std::string status;
+    std::vector<std::string> lines;
+};
+
+// Splits standard output into boards, cutting at each status line; the text
+// after the last board line (normally "Game Over") goes to tail.
+std::vector<Board> boardsOf(const std::string& out, const std::string& clear,
+                            std::string* tail = nullptr);
+
+// ---- on a pseudo-terminal -------------------------------------------------
+
+class PtyGame {
+public:
+    // Starts argv (the game by default) on a new pseudo-terminal of the given
+    // size, as the session leader with it as controlling terminal.
+    PtyGame(int rows, int cols, std::vector<std::string> argv = {});
+    ~PtyGame();
+    PtyGame(const PtyGame&) = delete;
+    PtyGame& operator=(const PtyGame&) = delete;
+
+    // Bytes typed on the keyboard, as they are.
+    void type(const std::string& bytes);
+    // A key pressed on the emulated terminal, sent in the form the terminal's
+    // current modes ask for (ESC O A in keypad transmit mode, ESC [ A without).
+    void press(VTermKey key);
+    // What the emulated terminal would send for key in its current modes.
+    std::string bytesFor(VTermKey key);
+
+    // Reads the game's output into the emulator until pred holds or the time
+    // runs out; returns whether it held.
+    bool waitFor(const std::function<bool()>& pred,
+                 std::chrono::milliseconds limit = std::chrono::seconds(10));
+    bool waitForText(const std::string& text,
+                     std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+    std::string row(int r) const;  // one screen row, trailing blanks dropped
+    std::string screen() const;    // all rows joined by '\n'
+    char cell(int r, int c) const;
+
+    // Waits for the game to end, reading its output meanwhile.
+    Ending wait(std::chrono::milliseconds limit = std::chrono::seconds(15));
+
+    struct termios modes() const;  // the terminal's modes as the game sees them
+    pid_t pid() const { return pid_; }
+
+private:
+    void pump(int timeoutMs);
+
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    Ending ending_;
+    int rows_, cols_;
+    VTerm* vt_;
+    VTermScreen* vtScreen_;
+    std::string keyBytes_;  // what the emulator sends back to the program
+};
+
+bool sameModes(const struct termios& a, const struct termios& b);
+
+}  // namespace testgame
+
+#endif
