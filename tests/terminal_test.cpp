@@ -1,0 +1,149 @@
+// The built game on a pseudo-terminal, read back through a terminal emulator:
+// what a player at a real terminal sees and gets back.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <functional>
+#include <regex>
+#include <string>
+
+#include "run_game.h"
+
+namespace {
+
+using testgame::Ending;
+using testgame::PtyGame;
+
+constexpr int kRows = 40;
+constexpr int kCols = 100;
+
+// The status line at the top of the screen during play: ball x, y and paddle row.
+struct Status {
+    int x = -1, y = -1, paddle = -1;
+};
+
+Status statusOf(const PtyGame& game) {
+    static const std::regex form(R"(\((\d+),(\d+)\) (\d+))");
+    std::smatch m;
+    std::string top = game.row(0);
+    Status s;
+    if (std::regex_match(top, m, form)) {
+        s = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
+    }
+    return s;
+}
+
+void answer(PtyGame& game, const std::string& speed, const std::string& width,
+            const std::string& height) {
+    for (const std::string& a : {speed, width, height}) {
+        game.type(a + "\r");  // Enter sends CR; the terminal turns it into a newline
+    }
+}
+
+TEST(Terminal, PromptsShareTheLineWithTheTypedAnswers) {
+    PtyGame game(kRows, kCols);
+    ASSERT_TRUE(game.waitForText("(100 recommended):")) << game.screen();
+    game.type("50\r");
+    ASSERT_TRUE(game.waitForText("(30 recommended):")) << game.screen();
+    game.type("30\r");
+    ASSERT_TRUE(game.waitForText("(15 recommended):")) << game.screen();
+    EXPECT_EQ(game.row(0), "Enter the speed(The closer to 0 the faster)(100 recommended): 50");
+    EXPECT_EQ(game.row(1), "Enter the width(30 recommended): 30");
+    EXPECT_EQ(game.row(2), "Enter the height(15 recommended):");
+    game.type("15\r");
+    EXPECT_TRUE(game.waitForText("(2,2) 1")) << game.screen();
+}
+
+TEST(Terminal, ArrowKeysMoveThePaddleOnTheNextBoards) {
+    PtyGame game(kRows, kCols);
+    answer(game, "150", "30", "15");
+    ASSERT_TRUE(game.waitFor([&] { return statusOf(game).paddle == 1; })) << game.screen();
+    const int paddleColumn = 29;
+    // The game switched the terminal to keypad transmit mode: Down is ESC O B.
+    EXPECT_EQ(game.bytesFor(VTERM_KEY_DOWN), "\x1bOB");
+
+    game.press(VTERM_KEY_DOWN);
+    game.press(VTERM_KEY_DOWN);
+    ASSERT_TRUE(game.waitFor([&] { return statusOf(game).paddle == 3; })) << game.screen();
+    // Screen row 1 is board row 0.
+    EXPECT_EQ(game.cell(1 + 3, paddleColumn), '|') << game.screen();
+    EXPECT_EQ(game.cell(1 + 1, paddleColumn), ' ') << game.screen();
+
+    game.press(VTERM_KEY_UP);
+    ASSERT_TRUE(game.waitFor([&] { return statusOf(game).paddle == 2; })) << game.screen();
+    EXPECT_EQ(game.cell(1 + 2, paddleColumn), '|') << game.screen();
+    EXPECT_EQ(game.cell(1 + 3, paddleColumn), ' ') << game.screen();
+}
+
+// Typed letters are keys of no effect: they neither end the game nor appear
+// on the board.
+TEST(Terminal, TypedLettersDoNotShowAndEscapeEndsTheGame) {
+    PtyGame game(kRows, kCols);
+    answer(game, "100", "30", "15");
+    ASSERT_TRUE(game.waitFor([&] { return statusOf(game).x >= 3; })) << game.screen();
+    game.type("zqzq");
+    ASSERT_TRUE(game.waitFor([&] { return statusOf(game).x >= 9; })) << game.screen();
+    EXPECT_EQ(game.screen().find_first_of("zq"), std::string::npos) << game.screen();
+
+    game.press(VTERM_KEY_ESCAPE);
+    Ending ending = game.wait();
+    EXPECT_TRUE(ending.exited(0)) << describe(ending);
+    EXPECT_NE(game.screen().find("|_____________________________\nGame Over"), std::string::npos)
+        << game.screen();
+}
+
+// However the game ends, the terminal is given back exactly as it was: the
+// same modes, and keypad transmit mode off again.
+struct WayOut {
+    const char* name;
+    std::string height;  // "3" makes the board too small for the first move
+    std::function<void(PtyGame&)> end;
+    std::function<bool(const Ending&)> expected;
+};
+
+void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
+
+class WayOutTest : public testing::TestWithParam<WayOut> {};
+
+TEST_P(WayOutTest, GivesTheTerminalBack) {
+    const WayOut& way = GetParam();
+    PtyGame game(kRows, kCols);
+    struct termios before = game.modes();
+    const std::string upBefore = game.bytesFor(VTERM_KEY_UP);
+    answer(game, "100", "30", way.height);
+    ASSERT_TRUE(game.waitForText("(2,2) 1")) << game.screen();
+
+    way.end(game);
+    Ending ending = game.wait();
+
+    EXPECT_TRUE(way.expected(ending)) << describe(ending);
+    EXPECT_TRUE(testgame::sameModes(game.modes(), before));
+    EXPECT_EQ(game.bytesFor(VTERM_KEY_UP), upBefore) << "keypad transmit mode is off again";
+}
+
+auto exitsWith(int code) {
+    return [code](const Ending& e) { return e.exited(code); };
+}
+auto killedBy(int sig) {
+    return [sig](const Ending& e) { return e.killedBy(sig); };
+}
+auto pressing(std::string bytes) {
+    return [bytes](PtyGame& game) { game.type(bytes); };
+}
+auto sending(int sig) {
+    return [sig](PtyGame& game) { kill(game.pid(), sig); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, WayOutTest,
+    testing::Values(
+        WayOut{"Escape", "15", [](PtyGame& g) { g.press(VTERM_KEY_ESCAPE); }, exitsWith(0)},
+        WayOut{"IndexFailure", "3", [](PtyGame&) {}, exitsWith(1)},
+        WayOut{"CtrlC", "15", pressing("\x03"), killedBy(SIGINT)},
+        WayOut{"CtrlBackslash", "15", pressing("\x1c"), killedBy(SIGQUIT)},
+        WayOut{"Terminate", "15", sending(SIGTERM), killedBy(SIGTERM)},
+        WayOut{"HangUp", "15", sending(SIGHUP), killedBy(SIGHUP)},
+        WayOut{"Crash", "15", sending(SIGSEGV), killedBy(SIGSEGV)}),
+    [](const testing::TestParamInfo<WayOut>& info) { return info.param.name; });
+
+}  // namespace
