@@ -1,6 +1,7 @@
 // The built game run as a script would run it: answers piped in, no terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "run_game.h"
@@ -118,12 +119,17 @@ TEST(Output, WithoutATerminalOnlyTheClearIsSent) {
 TEST(Output, EachBoardArrivesWhole) {
     testgame::PipedRun run = runPiped("20\n30\n15\n");
     ASSERT_TRUE(run.ending.exited(0)) << describe(run.ending);
+    const std::size_t firstClear = run.out.find(kAnsiClear);  // the dialogue ends there
     std::size_t at = 0;
     int reads = 0;
     for (std::size_t size : run.writeSizes) {
-        std::string chunk = run.out.substr(at, size);
+        std::size_t from = std::max(at, firstClear);
         at += size;
-        if (chunk.rfind(kPrompts, 0) == 0 || chunk == "Game Over") {
+        if (from >= at) {
+            continue;
+        }
+        std::string chunk = run.out.substr(from, at - from);
+        if (chunk == "Game Over") {
             continue;
         }
         reads++;

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the game and runs every test twice: in a plain build, and in a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer. Installs the Debian
+# packages the tests need when they are missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev mandoc)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
+        missing+=("$package")
+done
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc)
+for variant in "build" "build-sanitize -DPADDLEBALL_SANITIZE=ON"; do
+    read -r dir flags <<<"$variant"
+    echo "=== $dir"
+    # shellcheck disable=SC2086  # flags is a list of words
+    cmake -S . -B "$dir" -DPADDLEBALL_REQUIRE_ALL_TESTS=ON $flags
+    cmake --build "$dir" -j"$jobs"
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300
+done
