@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
-#include <exception>
 #include <iterator>
 
 #include <term.h>  // last: it defines many short macro names
@@ -186,24 +185,14 @@ void unhandleSignals() {
     }
 }
 
-std::terminate_handler previousTerminate = nullptr;
-
-void onTerminate() {
-    restoreModes();
-    if (previousTerminate != nullptr) {
-        previousTerminate();
-    }
-    std::abort();
-}
-
-// The exit paths that skip the key window's destructor (exit(), an uncaught
-// exception) are covered once, for the life of the program.
+// exit() skips the key window's destructor; the restore is registered once,
+// for the life of the program. (An uncaught exception ends in std::terminate,
+// which aborts: the SIGABRT handler restores the terminal there.)
 void registerExitPaths() {
     static bool registered = false;
     if (!registered) {
         registered = true;
         std::atexit(disableRawMode);
-        previousTerminate = std::set_terminate(onTerminate);
     }
 }
 

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "platform/terminal.h"
+#include "platform/window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A storm of signals (one a millisecond) interrupts every wait; the pause must
+// sleep on to its end all the same.
+TEST(Pause, SignalsDoNotShortenIt) {
+    struct sigaction onAlarm = {}, previous;
+    onAlarm.sa_handler = [](int) {};
+    sigaction(SIGALRM, &onAlarm, &previous);
+    struct itimerval storm = {{0, 1000}, {0, 1000}}, stop = {};
+    setitimer(ITIMER_REAL, &storm, nullptr);
+
+    Clock::time_point start = Clock::now();
+    Pause(60);
+    Clock::duration slept = Clock::now() - start;
+
+    setitimer(ITIMER_REAL, &stop, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
+    EXPECT_GE(slept, std::chrono::milliseconds(60));
+}
+
+// Raw mode switched on in a child process that then leaves by a path that
+// skips every destructor; the terminal's modes must be back as they were.
+struct Exit {
+    const char* name;
+    std::function<void()> leave;
+};
+
+void PrintTo(const Exit& e, std::ostream* os) { *os << e.name; }
+
+class RawModeExitTest : public testing::TestWithParam<Exit> {};
+
+TEST_P(RawModeExitTest, RestoresTheModes) {
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    struct termios before;
+    tcgetattr(master, &before);
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        freopen("/dev/null", "w", stderr);  // the terminate handler's report
+        bool raw = terminal::enableRawMode(slave);
+        char c = raw ? 'r' : 'n';
+        (void)!write(ready[1], &c, 1);
+        (void)!read(go[0], &c, 1);
+        GetParam().leave();
+        _exit(99);  // not reached
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'r');
+    struct termios during;
+    tcgetattr(master, &during);
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO), 0u) << "no line editing, no echo";
+    EXPECT_NE(during.c_lflag & ISIG, 0u) << "Ctrl-C still interrupts";
+    (void)!write(go[1], &c, 1);
+    int status;
+    waitpid(pid, &status, 0);
+
+    struct termios after;
+    tcgetattr(master, &after);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
+    for (int fd : {master, slave, ready[0], ready[1], go[0], go[1]}) {
+        close(fd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, RawModeExitTest,
+    testing::Values(Exit{"Exit", [] { std::exit(1); }},
+                    // where an uncaught exception ends
+                    Exit{"Terminate", [] { std::terminate(); }},
+                    Exit{"Abort", [] { std::abort(); }},
+                    Exit{"DisableTwice",
+                         [] {
+                             terminal::disableRawMode();
+                             terminal::disableRawMode();
+                             _exit(0);
+                         }}),
+    [](const testing::TestParamInfo<Exit>& info) { return info.param.name; });
+
+TEST(RawMode, RefusesSomethingThatIsNotATerminal) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    EXPECT_FALSE(terminal::enableRawMode(fds[0]));
+    terminal::disableRawMode();  // nothing to undo, and harmless
+    close(fds[0]);
+    close(fds[1]);
+}
+
+}  // namespace
