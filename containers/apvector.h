@@ -41,7 +41,9 @@ inline std::uint64_t memoryBudget() {
 }
 
 // A negative size makes an empty container rather than a wild allocation.
-inline int sizeOrZero(int size) { return size < 0 ? 0 : size; }
+inline int sizeOrZero(int size) {
+    return size < 0 ? 0 : size;
+}
 
 }  // namespace apdetail
 

@@ -26,9 +26,15 @@ unsigned char byteAt(std::string_view bytes, std::size_t i) {
     return static_cast<unsigned char>(bytes[i]);
 }
 
-Key ascii(unsigned char c) { return {ASCII, static_cast<char>(c)}; }
-Key arrow(char code) { return {ARROW, code}; }
-Key function(int n) { return {FUNCTION, static_cast<char>(n)}; }
+Key ascii(unsigned char c) {
+    return {ASCII, static_cast<char>(c)};
+}
+Key arrow(char code) {
+    return {ARROW, code};
+}
+Key function(int n) {
+    return {FUNCTION, static_cast<char>(n)};
+}
 
 // The key an arrow or editing key's final byte names, in the forms
 // ESC [ final and ESC O final (xterm, VT100, rxvt, the Linux console).
@@ -128,9 +134,15 @@ std::optional<Key> keypadKey(unsigned char final) {
     }
 }
 
-bool isParameterByte(unsigned char c) { return c >= 0x30 && c <= 0x3f; }
-bool isIntermediateByte(unsigned char c) { return c >= 0x20 && c <= 0x2f; }
-bool isFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7e; }
+bool isParameterByte(unsigned char c) {
+    return c >= 0x30 && c <= 0x3f;
+}
+bool isIntermediateByte(unsigned char c) {
+    return c >= 0x20 && c <= 0x2f;
+}
+bool isFinalByte(unsigned char c) {
+    return c >= 0x40 && c <= 0x7e;
+}
 
 // Length of the UTF-8 character a lead byte starts, or 1 for any other byte.
 std::size_t utf8Length(unsigned char lead) {
@@ -279,7 +291,8 @@ Match matchKey(const KeyTable& table, std::string_view bytes) {
             // ESC before a key is how terminals send Alt with it; the
             // modifier is dropped, leaving the key.
             Match inner = matchKey(table, bytes.substr(1));
-            common = inner.status == Match::kDone ? Match::done(inner.length + 1, inner.key) : inner;
+            common =
+                inner.status == Match::kDone ? Match::done(inner.length + 1, inner.key) : inner;
         }
     }
     if (common.status == Match::kNeedMore) {
@@ -358,4 +371,3 @@ void KeyDecoder::decode(bool timedOut) {
     }
     pending_.erase(0, start);
 }
-

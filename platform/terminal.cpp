@@ -25,18 +25,30 @@ struct KeyCapability {
     Key key;
 };
 constexpr KeyCapability kKeyCapabilities[] = {
-    {"kcuu1", {ARROW, arrowcode::kUp}},    {"kcud1", {ARROW, arrowcode::kDown}},
-    {"kcub1", {ARROW, arrowcode::kLeft}},  {"kcuf1", {ARROW, arrowcode::kRight}},
-    {"khome", {ARROW, arrowcode::kHome}},  {"kend", {ARROW, arrowcode::kEnd}},
-    {"kpp", {ARROW, arrowcode::kPageUp}},  {"knp", {ARROW, arrowcode::kPageDown}},
-    {"ka1", {ARROW, arrowcode::kHome}},    {"ka3", {ARROW, arrowcode::kPageUp}},
-    {"kc1", {ARROW, arrowcode::kEnd}},     {"kc3", {ARROW, arrowcode::kPageDown}},
-    {"kb2", {ASCII, '5'}},                 {"kf1", {FUNCTION, 1}},
-    {"kf2", {FUNCTION, 2}},                {"kf3", {FUNCTION, 3}},
-    {"kf4", {FUNCTION, 4}},                {"kf5", {FUNCTION, 5}},
-    {"kf6", {FUNCTION, 6}},                {"kf7", {FUNCTION, 7}},
-    {"kf8", {FUNCTION, 8}},                {"kf9", {FUNCTION, 9}},
-    {"kf10", {FUNCTION, 10}},              {"kf11", {FUNCTION, 11}},
+    {"kcuu1", {ARROW, arrowcode::kUp}},
+    {"kcud1", {ARROW, arrowcode::kDown}},
+    {"kcub1", {ARROW, arrowcode::kLeft}},
+    {"kcuf1", {ARROW, arrowcode::kRight}},
+    {"khome", {ARROW, arrowcode::kHome}},
+    {"kend", {ARROW, arrowcode::kEnd}},
+    {"kpp", {ARROW, arrowcode::kPageUp}},
+    {"knp", {ARROW, arrowcode::kPageDown}},
+    {"ka1", {ARROW, arrowcode::kHome}},
+    {"ka3", {ARROW, arrowcode::kPageUp}},
+    {"kc1", {ARROW, arrowcode::kEnd}},
+    {"kc3", {ARROW, arrowcode::kPageDown}},
+    {"kb2", {ASCII, '5'}},
+    {"kf1", {FUNCTION, 1}},
+    {"kf2", {FUNCTION, 2}},
+    {"kf3", {FUNCTION, 3}},
+    {"kf4", {FUNCTION, 4}},
+    {"kf5", {FUNCTION, 5}},
+    {"kf6", {FUNCTION, 6}},
+    {"kf7", {FUNCTION, 7}},
+    {"kf8", {FUNCTION, 8}},
+    {"kf9", {FUNCTION, 9}},
+    {"kf10", {FUNCTION, 10}},
+    {"kf11", {FUNCTION, 11}},
     {"kf12", {FUNCTION, 12}},
 };
 
@@ -128,7 +140,7 @@ void setDisposition(int sig, void (*handler)(int)) {  // signal-safe
 }
 
 void raiseNow(int sig) {  // signal-safe
-    raise(sig);  // held while the handler for sig runs ...
+    raise(sig);           // held while the handler for sig runs ...
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, sig);

@@ -49,7 +49,9 @@ window::~window() {
     }
 }
 
-void window::SetWaitClose(bool wait) { waitClose_ = wait; }
+void window::SetWaitClose(bool wait) {
+    waitClose_ = wait;
+}
 
 keytype window::GetKeyPress(char& code) {
     readKeys();

@@ -43,7 +43,9 @@ struct BadIndex {
     const char* message;
 };
 
-void PrintTo(const BadIndex& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadIndex& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadIndexTest : public testing::TestWithParam<BadIndex> {};
 
@@ -54,39 +56,39 @@ TEST_P(BadIndexTest, WritesTheMessageAndExitsWithStatus1) {
 
 INSTANTIATE_TEST_SUITE_P(
     Containers, BadIndexTest,
-    testing::Values(
-        BadIndex{"VectorBelowZero", [] { apvector<char>(15)[-1] = ' '; },
-                 "Illegal vector index: -1 max index = 14"},
-        BadIndex{"VectorAtLength", [] { apvector<char>(15)[15] = ' '; },
-                 "Illegal vector index: 15 max index = 14"},
-        BadIndex{"EmptyVector", [] { apvector<char>(0)[0] = ' '; },
-                 "Illegal vector index: 0 max index = -1"},
-        BadIndex{"DefaultVector", [] { apvector<char>()[0] = ' '; },
-                 "Illegal vector index: 0 max index = -1"},
-        BadIndex{"RowAtLength", [] { apmatrix<char>(4, 6, ' ')[4][0] = ' '; },
-                 "Illegal matrix index: 4 max index = 3"},
-        BadIndex{"RowBelowZero", [] { apmatrix<char>(4, 6, ' ')[-1][0] = ' '; },
-                 "Illegal matrix index: -1 max index = 3"},
-        BadIndex{"ColumnAtLength", [] { apmatrix<char>(4, 6, ' ')[0][6] = ' '; },
-                 "Illegal vector index: 6 max index = 5"},
-        BadIndex{"RowCheckedBeforeColumn", [] { apmatrix<char>(4, 6, ' ')[9][9] = ' '; },
-                 "Illegal matrix index: 9 max index = 3"},
-        BadIndex{"MatrixWithoutRows", [] { apmatrix<char>(0, 5, ' ')[0][0] = ' '; },
-                 "Illegal matrix index: 0 max index = -1"},
-        // Negative sizes make empty containers, never a wild allocation.
-        BadIndex{"NegativeVectorSize", [] { apvector<char>(-5)[0] = ' '; },
-                 "Illegal vector index: 0 max index = -1"},
-        BadIndex{"NegativeRowCount", [] { apmatrix<char>(-3, 4, ' ')[0][0] = ' '; },
-                 "Illegal matrix index: 0 max index = -1"},
-        BadIndex{"NegativeColumnCount", [] { apmatrix<char>(3, -4, ' ')[2][0] = ' '; },
-                 "Illegal vector index: 0 max index = -1"},
-        BadIndex{"NegativeResize",
-                 [] {
-                     apvector<char> v(3);
-                     v.resize(-1);
-                     v[0] = ' ';
-                 },
-                 "Illegal vector index: 0 max index = -1"}),
+    testing::Values(BadIndex{"VectorBelowZero", [] { apvector<char>(15)[-1] = ' '; },
+                             "Illegal vector index: -1 max index = 14"},
+                    BadIndex{"VectorAtLength", [] { apvector<char>(15)[15] = ' '; },
+                             "Illegal vector index: 15 max index = 14"},
+                    BadIndex{"EmptyVector", [] { apvector<char>(0)[0] = ' '; },
+                             "Illegal vector index: 0 max index = -1"},
+                    BadIndex{"DefaultVector", [] { apvector<char>()[0] = ' '; },
+                             "Illegal vector index: 0 max index = -1"},
+                    BadIndex{"RowAtLength", [] { apmatrix<char>(4, 6, ' ')[4][0] = ' '; },
+                             "Illegal matrix index: 4 max index = 3"},
+                    BadIndex{"RowBelowZero", [] { apmatrix<char>(4, 6, ' ')[-1][0] = ' '; },
+                             "Illegal matrix index: -1 max index = 3"},
+                    BadIndex{"ColumnAtLength", [] { apmatrix<char>(4, 6, ' ')[0][6] = ' '; },
+                             "Illegal vector index: 6 max index = 5"},
+                    BadIndex{"RowCheckedBeforeColumn",
+                             [] { apmatrix<char>(4, 6, ' ')[9][9] = ' '; },
+                             "Illegal matrix index: 9 max index = 3"},
+                    BadIndex{"MatrixWithoutRows", [] { apmatrix<char>(0, 5, ' ')[0][0] = ' '; },
+                             "Illegal matrix index: 0 max index = -1"},
+                    // Negative sizes make empty containers, never a wild allocation.
+                    BadIndex{"NegativeVectorSize", [] { apvector<char>(-5)[0] = ' '; },
+                             "Illegal vector index: 0 max index = -1"},
+                    BadIndex{"NegativeRowCount", [] { apmatrix<char>(-3, 4, ' ')[0][0] = ' '; },
+                             "Illegal matrix index: 0 max index = -1"},
+                    BadIndex{"NegativeColumnCount", [] { apmatrix<char>(3, -4, ' ')[2][0] = ' '; },
+                             "Illegal vector index: 0 max index = -1"},
+                    BadIndex{"NegativeResize",
+                             [] {
+                                 apvector<char> v(3);
+                                 v.resize(-1);
+                                 v[0] = ' ';
+                             },
+                             "Illegal vector index: 0 max index = -1"}),
     [](const testing::TestParamInfo<BadIndex>& info) { return info.param.name; });
 
 // A matrix too large for the machine is refused before any row is allocated:

@@ -56,7 +56,9 @@ struct Step {
     bool run;
 };
 
-void PrintTo(const Step& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const Step& s, std::ostream* os) {
+    *os << s.name;
+}
 
 class MoveBallTest : public testing::TestWithParam<Step> {
 protected:
@@ -94,30 +96,30 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, MoveBallTest,
     testing::Values(
         // name                    px  py  mx  my pdy key       ckey  px  py  mx  my pdy run
-        Step{"OpenField",           2,  2,  1,  1, 1, kNone,     0,    3,  3,  1,  1, 1, true},
-        Step{"LeftWall",            2,  6, -1,  1, 1, kNone,     0,    1,  7,  1,  1, 1, true},
-        Step{"TopBorder",           9,  2,  1, -1, 1, kNone,     0,   10,  1,  1,  1, 1, true},
-        Step{"BottomBorder",        5, 12,  1,  1, 1, kNone,     0,    6, 13,  1, -1, 1, true},
-        Step{"Corner",              2,  2, -1, -1, 1, kNone,     0,    1,  1,  1,  1, 1, true},
-        Step{"PaddleHitMiddle",    27,  6,  1,  1, 7, kNone,     0,   28,  7, -1,  1, 7, true},
-        Step{"PaddleHitTopOfZone", 27,  5,  1,  1, 7, kNone,     0,   28,  6, -1,  1, 7, true},
-        Step{"PaddleHitFootOfZone",27,  7,  1,  1, 7, kNone,     0,   28,  8, -1,  1, 7, true},
-        Step{"PaddleHitAndBorder", 27, 12,  1,  1,12, kNone,     0,   28, 13, -1, -1,12, true},
-        Step{"OutsideTheZone",     27,  5,  1,  1, 9, kNone,     0,   28,  6,  1,  1, 9, true},
-        Step{"Miss",               28,  6,  1,  1, 9, kNone,     0,   29,  7,  1,  1, 9, false},
-        Step{"UpMovesThePaddle",    2,  2,  1,  1, 5, ARROW,     8,    3,  3,  1,  1, 4, true},
-        Step{"UpStopsAtRowOne",     2,  2,  1,  1, 1, ARROW,     8,    3,  3,  1,  1, 1, true},
-        Step{"DownMovesThePaddle",  2,  2,  1,  1, 5, ARROW,     2,    3,  3,  1,  1, 6, true},
-        Step{"DownOntoTheBorder",   2,  2,  1,  1,13, ARROW,     2,    3,  3,  1,  1,14, true},
-        Step{"DownStopsAtTheBorder",2,  2,  1,  1,14, ARROW,     2,    3,  3,  1,  1,14, true},
-        Step{"UpOffTheBorder",      2,  2,  1,  1,14, ARROW,     8,    3,  3,  1,  1,13, true},
-        Step{"OtherArrowStays",     2,  2,  1,  1, 5, ARROW,     4,    3,  3,  1,  1, 5, true},
-        Step{"PageUpStays",         2,  2,  1,  1, 5, ARROW,     9,    3,  3,  1,  1, 5, true},
-        Step{"EscapeEndsAfterMove", 2,  2,  1,  1, 5, ESCAPE,    1,    3,  3,  1,  1, 5, false},
-        Step{"EscapeAtTheWall",     2,  2, -1, -1, 5, ESCAPE,    1,    1,  1,  1,  1, 5, false},
-        Step{"TypedEightIsNotUp",   2,  2,  1,  1, 5, ASCII,     8,    3,  3,  1,  1, 5, true},
-        Step{"TypedLetter",         2,  2,  1,  1, 5, ASCII,   'w',    3,  3,  1,  1, 5, true},
-        Step{"FunctionKeyTwo",      2,  2,  1,  1, 5, FUNCTION,  2,    3,  3,  1,  1, 5, true}),
+        Step{"OpenField", 2, 2, 1, 1, 1, kNone, 0, 3, 3, 1, 1, 1, true},
+        Step{"LeftWall", 2, 6, -1, 1, 1, kNone, 0, 1, 7, 1, 1, 1, true},
+        Step{"TopBorder", 9, 2, 1, -1, 1, kNone, 0, 10, 1, 1, 1, 1, true},
+        Step{"BottomBorder", 5, 12, 1, 1, 1, kNone, 0, 6, 13, 1, -1, 1, true},
+        Step{"Corner", 2, 2, -1, -1, 1, kNone, 0, 1, 1, 1, 1, 1, true},
+        Step{"PaddleHitMiddle", 27, 6, 1, 1, 7, kNone, 0, 28, 7, -1, 1, 7, true},
+        Step{"PaddleHitTopOfZone", 27, 5, 1, 1, 7, kNone, 0, 28, 6, -1, 1, 7, true},
+        Step{"PaddleHitFootOfZone", 27, 7, 1, 1, 7, kNone, 0, 28, 8, -1, 1, 7, true},
+        Step{"PaddleHitAndBorder", 27, 12, 1, 1, 12, kNone, 0, 28, 13, -1, -1, 12, true},
+        Step{"OutsideTheZone", 27, 5, 1, 1, 9, kNone, 0, 28, 6, 1, 1, 9, true},
+        Step{"Miss", 28, 6, 1, 1, 9, kNone, 0, 29, 7, 1, 1, 9, false},
+        Step{"UpMovesThePaddle", 2, 2, 1, 1, 5, ARROW, 8, 3, 3, 1, 1, 4, true},
+        Step{"UpStopsAtRowOne", 2, 2, 1, 1, 1, ARROW, 8, 3, 3, 1, 1, 1, true},
+        Step{"DownMovesThePaddle", 2, 2, 1, 1, 5, ARROW, 2, 3, 3, 1, 1, 6, true},
+        Step{"DownOntoTheBorder", 2, 2, 1, 1, 13, ARROW, 2, 3, 3, 1, 1, 14, true},
+        Step{"DownStopsAtTheBorder", 2, 2, 1, 1, 14, ARROW, 2, 3, 3, 1, 1, 14, true},
+        Step{"UpOffTheBorder", 2, 2, 1, 1, 14, ARROW, 8, 3, 3, 1, 1, 13, true},
+        Step{"OtherArrowStays", 2, 2, 1, 1, 5, ARROW, 4, 3, 3, 1, 1, 5, true},
+        Step{"PageUpStays", 2, 2, 1, 1, 5, ARROW, 9, 3, 3, 1, 1, 5, true},
+        Step{"EscapeEndsAfterMove", 2, 2, 1, 1, 5, ESCAPE, 1, 3, 3, 1, 1, 5, false},
+        Step{"EscapeAtTheWall", 2, 2, -1, -1, 5, ESCAPE, 1, 1, 1, 1, 1, 5, false},
+        Step{"TypedEightIsNotUp", 2, 2, 1, 1, 5, ASCII, 8, 3, 3, 1, 1, 5, true},
+        Step{"TypedLetter", 2, 2, 1, 1, 5, ASCII, 'w', 3, 3, 1, 1, 5, true},
+        Step{"FunctionKeyTwo", 2, 2, 1, 1, 5, FUNCTION, 2, 3, 3, 1, 1, 5, true}),
     [](const testing::TestParamInfo<Step>& info) { return info.param.name; });
 
 // The paddle turns the ball on the row it had before this tick's key.

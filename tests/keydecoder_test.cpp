@@ -16,9 +16,15 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = KeyDecoder::Clock;
 
-Key ascii(char c) { return {ASCII, c}; }
-Key arrow(char code) { return {ARROW, code}; }
-Key fn(char n) { return {FUNCTION, n}; }
+Key ascii(char c) {
+    return {ASCII, c};
+}
+Key arrow(char code) {
+    return {ARROW, code};
+}
+Key fn(char n) {
+    return {FUNCTION, n};
+}
 const Key kEscape{ESCAPE, 1};
 
 std::vector<Key> drain(KeyDecoder& decoder) {
@@ -37,7 +43,9 @@ struct Bytes {
     std::vector<Key> keys;
 };
 
-void PrintTo(const Bytes& b, std::ostream* os) { *os << b.name; }
+void PrintTo(const Bytes& b, std::ostream* os) {
+    *os << b.name;
+}
 
 class DecodeTest : public testing::TestWithParam<Bytes> {};
 
@@ -66,48 +74,53 @@ const std::string E = "\x1b";
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, DecodeTest,
-    testing::Values(
-        Bytes{"Letter", "a", {ascii('a')}},
-        Bytes{"ControlCharacters", "\r\x7f\t", {ascii('\r'), ascii('\x7f'), ascii('\t')}},
-        Bytes{"ArrowsAnsi", E + "[A" + E + "[B" + E + "[C" + E + "[D",
-              {arrow(8), arrow(2), arrow(6), arrow(4)}},
-        Bytes{"ArrowsApplicationMode", E + "OA" + E + "OB" + E + "OC" + E + "OD",
-              {arrow(8), arrow(2), arrow(6), arrow(4)}},
-        Bytes{"ModifiersDropped", E + "[1;5A" + E + "[1;2B", {arrow(8), arrow(2)}},
-        Bytes{"Home", E + "[H" + E + "OH" + E + "[1~" + E + "[7~",
-              {arrow(7), arrow(7), arrow(7), arrow(7)}},
-        Bytes{"End", E + "[F" + E + "OF" + E + "[4~" + E + "[8~",
-              {arrow(1), arrow(1), arrow(1), arrow(1)}},
-        Bytes{"PageUpAndDown", E + "[5~" + E + "[6~", {arrow(9), arrow(3)}},
-        Bytes{"KeypadApplicationMode",
-              E + "Oq" + E + "Or" + E + "Os" + E + "Ot" + E + "Ou" + E + "Ov" + E + "Ow" + E + "Ox" +
-                  E + "Oy",
-              {arrow(1), arrow(2), arrow(3), arrow(4), ascii('5'), arrow(6), arrow(7), arrow(8),
-               arrow(9)}},
-        Bytes{"F1ToF4", E + "OP" + E + "OQ" + E + "OR" + E + "OS" + E + "[11~" + E + "[14~" + E +
-                            "[[A" + E + "[[D",
-              {fn(1), fn(2), fn(3), fn(4), fn(1), fn(4), fn(1), fn(4)}},
-        Bytes{"F5ToF12",
-              E + "[15~" + E + "[[E" + E + "[17~" + E + "[18~" + E + "[19~" + E + "[20~" + E +
-                  "[21~" + E + "[23~" + E + "[24~",
-              {fn(5), fn(5), fn(6), fn(7), fn(8), fn(9), fn(10), fn(11), fn(12)}},
-        Bytes{"FunctionKeyThenLetter", E + "OPy", {fn(1), ascii('y')}},
-        Bytes{"ModifiedArrowThenLetter", E + "[1;5Ax", {arrow(8), ascii('x')}},
-        Bytes{"TwoEscapes", E + E, {kEscape, kEscape}},
-        Bytes{"EscapeAfterLetter", "q" + E, {ascii('q'), kEscape}},
-        Bytes{"AltLetterDropsTheAlt", E + "x", {ascii('x')}},
-        Bytes{"ShiftTab", E + "[Z", {ascii('\t')}},
-        // Sequences with no key in the game are swallowed whole: no Escape,
-        // and none of their bytes as typed characters.
-        Bytes{"UnknownSequence", E + "[5;25vq", {ascii('q')}},
-        Bytes{"FocusReport", E + "[Iq", {ascii('q')}},
-        Bytes{"PasteBracket", E + "[200~q", {ascii('q')}},
-        Bytes{"InsertAndDelete", E + "[2~" + E + "[3~q", {ascii('q')}},
-        Bytes{"SgrMouseReport", E + "[<0;10;5Mq", {ascii('q')}},
-        Bytes{"X10MouseReport", E + "[M !!q", {ascii('q')}},
-        Bytes{"Utf8IsOneKey", "\xc3\xa9\xe2\x82\xac", {ascii('\xc3'), ascii('\xe2')}},
-        Bytes{"BrokenUtf8", "\xc3z", {ascii('\xc3'), ascii('z')}},
-        Bytes{"AltBracketAlone", E + "[", {ascii('[')}}),
+    testing::Values(Bytes{"Letter", "a", {ascii('a')}},
+                    Bytes{
+                        "ControlCharacters", "\r\x7f\t", {ascii('\r'), ascii('\x7f'), ascii('\t')}},
+                    Bytes{"ArrowsAnsi",
+                          E + "[A" + E + "[B" + E + "[C" + E + "[D",
+                          {arrow(8), arrow(2), arrow(6), arrow(4)}},
+                    Bytes{"ArrowsApplicationMode",
+                          E + "OA" + E + "OB" + E + "OC" + E + "OD",
+                          {arrow(8), arrow(2), arrow(6), arrow(4)}},
+                    Bytes{"ModifiersDropped", E + "[1;5A" + E + "[1;2B", {arrow(8), arrow(2)}},
+                    Bytes{"Home",
+                          E + "[H" + E + "OH" + E + "[1~" + E + "[7~",
+                          {arrow(7), arrow(7), arrow(7), arrow(7)}},
+                    Bytes{"End",
+                          E + "[F" + E + "OF" + E + "[4~" + E + "[8~",
+                          {arrow(1), arrow(1), arrow(1), arrow(1)}},
+                    Bytes{"PageUpAndDown", E + "[5~" + E + "[6~", {arrow(9), arrow(3)}},
+                    Bytes{"KeypadApplicationMode",
+                          E + "Oq" + E + "Or" + E + "Os" + E + "Ot" + E + "Ou" + E + "Ov" + E +
+                              "Ow" + E + "Ox" + E + "Oy",
+                          {arrow(1), arrow(2), arrow(3), arrow(4), ascii('5'), arrow(6), arrow(7),
+                           arrow(8), arrow(9)}},
+                    Bytes{"F1ToF4",
+                          E + "OP" + E + "OQ" + E + "OR" + E + "OS" + E + "[11~" + E + "[14~" + E +
+                              "[[A" + E + "[[D",
+                          {fn(1), fn(2), fn(3), fn(4), fn(1), fn(4), fn(1), fn(4)}},
+                    Bytes{"F5ToF12",
+                          E + "[15~" + E + "[[E" + E + "[17~" + E + "[18~" + E + "[19~" + E +
+                              "[20~" + E + "[21~" + E + "[23~" + E + "[24~",
+                          {fn(5), fn(5), fn(6), fn(7), fn(8), fn(9), fn(10), fn(11), fn(12)}},
+                    Bytes{"FunctionKeyThenLetter", E + "OPy", {fn(1), ascii('y')}},
+                    Bytes{"ModifiedArrowThenLetter", E + "[1;5Ax", {arrow(8), ascii('x')}},
+                    Bytes{"TwoEscapes", E + E, {kEscape, kEscape}},
+                    Bytes{"EscapeAfterLetter", "q" + E, {ascii('q'), kEscape}},
+                    Bytes{"AltLetterDropsTheAlt", E + "x", {ascii('x')}},
+                    Bytes{"ShiftTab", E + "[Z", {ascii('\t')}},
+                    // Sequences with no key in the game are swallowed whole: no Escape,
+                    // and none of their bytes as typed characters.
+                    Bytes{"UnknownSequence", E + "[5;25vq", {ascii('q')}},
+                    Bytes{"FocusReport", E + "[Iq", {ascii('q')}},
+                    Bytes{"PasteBracket", E + "[200~q", {ascii('q')}},
+                    Bytes{"InsertAndDelete", E + "[2~" + E + "[3~q", {ascii('q')}},
+                    Bytes{"SgrMouseReport", E + "[<0;10;5Mq", {ascii('q')}},
+                    Bytes{"X10MouseReport", E + "[M !!q", {ascii('q')}},
+                    Bytes{"Utf8IsOneKey", "\xc3\xa9\xe2\x82\xac", {ascii('\xc3'), ascii('\xe2')}},
+                    Bytes{"BrokenUtf8", "\xc3z", {ascii('\xc3'), ascii('z')}},
+                    Bytes{"AltBracketAlone", E + "[", {ascii('[')}}),
     [](const testing::TestParamInfo<Bytes>& info) { return info.param.name; });
 
 TEST(KeyDecoder, AutoRepeatInOneReadKeepsEveryPress) {

@@ -43,7 +43,9 @@ struct Exit {
     std::function<void()> leave;
 };
 
-void PrintTo(const Exit& e, std::ostream* os) { *os << e.name; }
+void PrintTo(const Exit& e, std::ostream* os) {
+    *os << e.name;
+}
 
 class RawModeExitTest : public testing::TestWithParam<Exit> {};
 
@@ -88,19 +90,18 @@ TEST_P(RawModeExitTest, RestoresTheModes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, RawModeExitTest,
-    testing::Values(Exit{"Exit", [] { std::exit(1); }},
-                    // where an uncaught exception ends
-                    Exit{"Terminate", [] { std::terminate(); }},
-                    Exit{"Abort", [] { std::abort(); }},
-                    Exit{"DisableTwice",
-                         [] {
-                             terminal::disableRawMode();
-                             terminal::disableRawMode();
-                             _exit(0);
-                         }}),
-    [](const testing::TestParamInfo<Exit>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Paths, RawModeExitTest,
+                         testing::Values(Exit{"Exit", [] { std::exit(1); }},
+                                         // where an uncaught exception ends
+                                         Exit{"Terminate", [] { std::terminate(); }},
+                                         Exit{"Abort", [] { std::abort(); }},
+                                         Exit{"DisableTwice",
+                                              [] {
+                                                  terminal::disableRawMode();
+                                                  terminal::disableRawMode();
+                                                  _exit(0);
+                                              }}),
+                         [](const testing::TestParamInfo<Exit>& info) { return info.param.name; });
 
 TEST(RawMode, RefusesSomethingThatIsNotATerminal) {
     int fds[2];

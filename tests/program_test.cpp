@@ -28,7 +28,9 @@ struct Game {
     std::string lastStatus;  // of the last board, when there is one
 };
 
-void PrintTo(const Game& g, std::ostream* os) { *os << g.name; }
+void PrintTo(const Game& g, std::ostream* os) {
+    *os << g.name;
+}
 
 class AnswersTest : public testing::TestWithParam<Game> {};
 
@@ -62,18 +64,18 @@ TEST_P(AnswersTest, PlaysOrFailsAsTheAnswersSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dialogue, AnswersTest,
-    testing::Values(
-        Game{"Recommended", "100\n30\n15\n", 0, "", 27, 30, 15, "(28,4) 1"},
-        Game{"SpeedNotANumber", "fast\n30\n15\n", 0, "", 17, 20, 10, "(18,4) 1"},
-        Game{"NoInputAtAll", "", 0, "", 17, 20, 10, "(18,4) 1"},
-        Game{"WidthNotANumber", "0\nwide\n15\n", 0, "", 17, 20, 10, "(18,4) 1"},
-        Game{"TrailingTextAfterWidth", "0\n8abc\n15\n", 0, "", 5, 8, 10, "(6,6) 1"},
-        Game{"NegativeSpeedMeansNoPause", "-5\n30\n15\n", 0, "", 27, 30, 15, "(28,4) 1"},
-        Game{"SpeedBeyondInt", "99999999999\n30\n15\n", 0, "", 17, 20, 10, "(18,4) 1"},
-        Game{"WidthBeyondInt", "0\n99999999999\n15\n", 0, "", 17, 20, 10, "(18,4) 1"},
-        Game{"WidthBelowInt", "0\n-99999999999\n15\n", 0, "", 17, 20, 10, "(18,4) 1"},
-        Game{"VeryWide", "0\n301\n5\n", 0, "", 298, 301, 5, "(299,3) 1"},
-        Game{"VeryTall", "0\n5\n300\n", 0, "", 2, 5, 300, "(3,3) 1"}),
+    testing::Values(Game{"Recommended", "100\n30\n15\n", 0, "", 27, 30, 15, "(28,4) 1"},
+                    Game{"SpeedNotANumber", "fast\n30\n15\n", 0, "", 17, 20, 10, "(18,4) 1"},
+                    Game{"NoInputAtAll", "", 0, "", 17, 20, 10, "(18,4) 1"},
+                    Game{"WidthNotANumber", "0\nwide\n15\n", 0, "", 17, 20, 10, "(18,4) 1"},
+                    Game{"TrailingTextAfterWidth", "0\n8abc\n15\n", 0, "", 5, 8, 10, "(6,6) 1"},
+                    Game{"NegativeSpeedMeansNoPause", "-5\n30\n15\n", 0, "", 27, 30, 15,
+                         "(28,4) 1"},
+                    Game{"SpeedBeyondInt", "99999999999\n30\n15\n", 0, "", 17, 20, 10, "(18,4) 1"},
+                    Game{"WidthBeyondInt", "0\n99999999999\n15\n", 0, "", 17, 20, 10, "(18,4) 1"},
+                    Game{"WidthBelowInt", "0\n-99999999999\n15\n", 0, "", 17, 20, 10, "(18,4) 1"},
+                    Game{"VeryWide", "0\n301\n5\n", 0, "", 298, 301, 5, "(299,3) 1"},
+                    Game{"VeryTall", "0\n5\n300\n", 0, "", 2, 5, 300, "(3,3) 1"}),
     [](const testing::TestParamInfo<Game>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         Game{"WidthNegative", "0\n-3\n5\n", 1, "Illegal matrix index: 0 max index = -1\n", 0, 0, 0,
              ""},
         Game{"HeightZero", "0\n5\n0\n", 1, "Illegal vector index: 0 max index = -1\n", 0, 0, 0, ""},
-        Game{"HeightNegative", "0\n5\n-3\n", 1, "Illegal vector index: 0 max index = -1\n", 0, 0,
-             0, ""},
+        Game{"HeightNegative", "0\n5\n-3\n", 1, "Illegal vector index: 0 max index = -1\n", 0, 0, 0,
+             ""},
         Game{"WidthOne", "0\n1\n5\n", 1, "Illegal matrix index: 2 max index = 0\n", 0, 0, 0, ""},
         Game{"WidthTwo", "0\n2\n5\n", 1, "Illegal matrix index: 2 max index = 1\n", 0, 0, 0, ""},
         Game{"HeightOne", "0\n5\n1\n", 1, "Illegal vector index: 2 max index = 0\n", 0, 0, 0, ""},
@@ -134,7 +136,8 @@ TEST(Output, EachBoardArrivesWhole) {
         }
         reads++;
         const std::string end = "Game Over";  // written right after the last board
-        if (chunk.size() > end.size() && chunk.compare(chunk.size() - end.size(), end.size(), end) == 0) {
+        if (chunk.size() > end.size() &&
+            chunk.compare(chunk.size() - end.size(), end.size(), end) == 0) {
             chunk.erase(chunk.size() - end.size());
         }
         EXPECT_EQ(chunk.rfind(kAnsiClear, 0), 0u) << "read " << reads << " starts mid-board";

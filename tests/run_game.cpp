@@ -46,8 +46,16 @@ int remainingMs(Clock::time_point deadline) {
 
 }  // namespace
 
-bool Ending::exited(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
-bool Ending::killedBy(int sig) const { return WIFSIGNALED(status) && WTERMSIG(status) == sig; }
+std::string gamePath() {
+    return PADDLEBALL_EXE;
+}
+
+bool Ending::exited(int code) const {
+    return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+bool Ending::killedBy(int sig) const {
+    return WIFSIGNALED(status) && WTERMSIG(status) == sig;
+}
 
 std::string describe(const Ending& ending) {
     if (WIFEXITED(ending.status)) {
@@ -59,8 +67,7 @@ std::string describe(const Ending& ending) {
     return "raw wait status " + std::to_string(ending.status);
 }
 
-PipedRun runPiped(const std::string& answers, const std::string& term,
-                  std::chrono::seconds limit) {
+PipedRun runPiped(const std::string& answers, const std::string& term, std::chrono::seconds limit) {
     signal(SIGPIPE, SIG_IGN);  // the game may end before reading every answer
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
@@ -126,8 +133,7 @@ PipedRun runPiped(const std::string& answers, const std::string& term,
     return run;
 }
 
-std::vector<Board> boardsOf(const std::string& out, const std::string& clear,
-                            std::string* tail) {
+std::vector<Board> boardsOf(const std::string& out, const std::string& clear, std::string* tail) {
     static const std::regex status(R"(\(-?\d+,-?\d+\) -?\d+)");
     std::vector<Board> boards;
     std::string rest;
@@ -137,7 +143,8 @@ std::vector<Board> boardsOf(const std::string& out, const std::string& clear,
     while (at != std::string::npos) {
         std::size_t from = at + clear.size();
         std::size_t to = out.find(clear, from);
-        std::string frame = out.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        std::string frame =
+            out.substr(from, to == std::string::npos ? std::string::npos : to - from);
         at = to;
         if (frame.empty()) {
             continue;
@@ -222,7 +229,9 @@ std::string PtyGame::bytesFor(VTermKey key) {
     return bytes;
 }
 
-void PtyGame::press(VTermKey key) { type(bytesFor(key)); }
+void PtyGame::press(VTermKey key) {
+    type(bytesFor(key));
+}
 
 void PtyGame::pump(int timeoutMs) {
     struct pollfd in = {master_, POLLIN, 0};

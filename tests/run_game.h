@@ -15,6 +15,9 @@
 
 namespace testgame {
 
+// The built game's path.
+std::string gamePath();
+
 // How a child process ended, as waitpid() told it.
 struct Ending {
     int status = -1;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "run_game.h"
 
@@ -101,7 +102,9 @@ struct WayOut {
     std::function<bool(const Ending&)> expected;
 };
 
-void PrintTo(const WayOut& w, std::ostream* os) { *os << w.name; }
+void PrintTo(const WayOut& w, std::ostream* os) {
+    *os << w.name;
+}
 
 class WayOutTest : public testing::TestWithParam<WayOut> {};
 
@@ -136,14 +139,60 @@ auto sending(int sig) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, WayOutTest,
-    testing::Values(
-        WayOut{"Escape", "15", [](PtyGame& g) { g.press(VTERM_KEY_ESCAPE); }, exitsWith(0)},
-        WayOut{"IndexFailure", "3", [](PtyGame&) {}, exitsWith(1)},
-        WayOut{"CtrlC", "15", pressing("\x03"), killedBy(SIGINT)},
-        WayOut{"CtrlBackslash", "15", pressing("\x1c"), killedBy(SIGQUIT)},
-        WayOut{"Terminate", "15", sending(SIGTERM), killedBy(SIGTERM)},
-        WayOut{"HangUp", "15", sending(SIGHUP), killedBy(SIGHUP)},
-        WayOut{"Crash", "15", sending(SIGSEGV), killedBy(SIGSEGV)}),
+    testing::Values(WayOut{"Escape", "15", [](PtyGame& g) { g.press(VTERM_KEY_ESCAPE); },
+                           exitsWith(0)},
+                    WayOut{"IndexFailure", "3", [](PtyGame&) {}, exitsWith(1)},
+                    WayOut{"CtrlC", "15", pressing("\x03"), killedBy(SIGINT)},
+                    WayOut{"CtrlBackslash", "15", pressing("\x1c"), killedBy(SIGQUIT)},
+                    WayOut{"Terminate", "15", sending(SIGTERM), killedBy(SIGTERM)},
+                    WayOut{"HangUp", "15", sending(SIGHUP), killedBy(SIGHUP)},
+                    WayOut{"Crash", "15", sending(SIGSEGV), killedBy(SIGSEGV)}),
     [](const testing::TestParamInfo<WayOut>& info) { return info.param.name; });
+
+// Ctrl-Z in a shell with job control: while the game is stopped the shell has
+// the terminal in its own modes (bash puts back its own; the keypad mode is
+// the game's to undo); after fg the game plays on with echo off.
+TEST(Terminal, StopAndContinueFromAShell) {
+    PtyGame shell(kRows, kCols, {"/bin/bash", "--norc", "--noprofile", "-i"});
+    static const std::regex sttyLine(R"([0-9a-f]+(:[0-9a-f]+){10,})");
+    auto modesShown = [&] {
+        std::vector<std::string> shown;
+        for (int r = 0; r < kRows; r++) {
+            if (std::regex_match(shell.row(r), sttyLine)) {
+                shown.push_back(shell.row(r));
+            }
+        }
+        return shown;
+    };
+    shell.type("PS1='$ '; stty -g\r");
+    ASSERT_TRUE(shell.waitFor([&] { return modesShown().size() == 1; })) << shell.screen();
+    const std::string shellModes = modesShown()[0];
+
+    shell.type(testgame::gamePath() + "\r");
+    ASSERT_TRUE(shell.waitForText("(100 recommended):")) << shell.screen();
+    answer(shell, "100", "30", "15");
+    ASSERT_TRUE(shell.waitFor([&] { return statusOf(shell).x >= 3; })) << shell.screen();
+
+    shell.type("\x1a");  // Ctrl-Z
+    ASSERT_TRUE(shell.waitForText("Stopped")) << shell.screen();
+    shell.type("clear; stty -g\r");
+    ASSERT_TRUE(shell.waitFor([&] { return modesShown().size() == 1; })) << shell.screen();
+    EXPECT_EQ(modesShown()[0], shellModes) << "the stopped game left the shell its modes";
+    EXPECT_EQ(shell.bytesFor(VTERM_KEY_UP), "\x1b[A") << "keypad transmit mode is off";
+
+    shell.type("fg\r");
+    ASSERT_TRUE(shell.waitFor([&] { return statusOf(shell).x >= 6; })) << shell.screen();
+    shell.type("zz");
+    ASSERT_TRUE(shell.waitFor([&] { return statusOf(shell).x >= 9; })) << shell.screen();
+    EXPECT_EQ(shell.screen().find('z'), std::string::npos) << "echo is off again";
+    shell.press(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(shell.waitForText("Game Over")) << shell.screen();
+
+    shell.type("clear; stty -g\r");
+    ASSERT_TRUE(shell.waitFor([&] { return modesShown().size() == 1; })) << shell.screen();
+    EXPECT_EQ(modesShown()[0], shellModes) << "the ended game left the shell its modes";
+    shell.type("exit\r");
+    EXPECT_TRUE(shell.wait().exited(0));
+}
 
 }  // namespace
