@@ -18,11 +18,14 @@ void layOutBoard(apmatrix<char>& board) {
 }
 
 void dispMat(apmatrix<char>& mat) {
+    // Straight into the stream's buffer: one character at a time, as the
+    // board is stored across the rows, without a stream check per character.
+    std::streambuf& out = *std::cout.rdbuf();
     for (int lcv1 = 0; lcv1 < mat.numcols(); lcv1++) {
         for (int lcv2 = 0; lcv2 < mat.numrows(); lcv2++) {
-            std::cout.put(mat[lcv2][lcv1]);
+            out.sputc(mat[lcv2][lcv1]);
         }
-        std::cout.put('\n');
+        out.sputc('\n');
     }
     std::cout.flush();
 }

@@ -3,59 +3,59 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <iostream>
-#include <streambuf>
-#include <string>
 
 #include "platform/terminal.h"
 
 namespace {
 
-// A stream buffer that grows to hold everything written between two flushes
-// and sends it with as few write calls as the kernel allows (one, unless the
-// output is a full pipe). Its memory is kept from flush to flush, so after
-// the first board no tick allocates.
-class WholeWriteBuffer : public std::streambuf {
-public:
-    explicit WholeWriteBuffer(int fd) : fd_(fd) {}
+// Moves the put pointer on by n, which may be more than pbump()'s int holds.
+void advance(std::streambuf& buffer, std::size_t n, void (std::streambuf::*pbump)(int)) {
+    for (; n > INT_MAX; n -= INT_MAX) {
+        (buffer.*pbump)(INT_MAX);
+    }
+    (buffer.*pbump)(static_cast<int>(n));
+}
 
-protected:
-    int_type overflow(int_type ch) override {
-        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
-            pending_.push_back(traits_type::to_char_type(ch));
-        }
+}  // namespace
+
+WholeWriteBuffer::int_type WholeWriteBuffer::overflow(int_type ch) {
+    std::size_t used = static_cast<std::size_t>(pptr() - pbase());
+    buffer_.resize(std::max<std::size_t>(2 * buffer_.size(), 4096));
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    advance(*this, used, &WholeWriteBuffer::pbump);
+    if (traits_type::eq_int_type(ch, traits_type::eof())) {
         return traits_type::not_eof(ch);
     }
+    return sputc(traits_type::to_char_type(ch));
+}
 
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        pending_.append(s, static_cast<std::size_t>(n));
-        return n;
-    }
-
-    int sync() override {
-        std::size_t done = 0;
-        while (done < pending_.size()) {
-            ssize_t n = write(fd_, pending_.data() + done, pending_.size() - done);
-            if (n > 0) {
-                done += static_cast<std::size_t>(n);
-            } else if (n < 0 && errno == EAGAIN) {
-                // Standard output was left non-blocking by someone else.
-                struct pollfd out = {fd_, POLLOUT, 0};
-                poll(&out, 1, -1);
-            } else if (n < 0 && errno != EINTR) {
-                pending_.clear();
-                return -1;
-            }
+int WholeWriteBuffer::sync() {
+    const char* data = pbase();
+    std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+    int result = 0;
+    while (left > 0) {
+        ssize_t n = write(fd_, data, left);
+        if (n > 0) {
+            data += n;
+            left -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            // Standard output was left non-blocking by someone else.
+            struct pollfd out = {fd_, POLLOUT, 0};
+            poll(&out, 1, -1);
+        } else if (n < 0 && errno != EINTR) {
+            result = -1;
+            break;
         }
-        pending_.clear();
-        return 0;
     }
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return result;
+}
 
-private:
-    int fd_;
-    std::string pending_;
-};
+namespace {
 
 // Installed before main runs and removed after it returns, so every write to
 // std::cout in the program goes through it. std::cout is constructed before
@@ -74,6 +74,7 @@ struct ConsoleSetup {
 }  // namespace
 
 void clrscr() {
-    std::cout.flush();
+    // Whatever is pending goes out ahead of the blanking, in the same write as
+    // the board that follows it.
     std::cout << terminal::capabilities().clear;
 }
