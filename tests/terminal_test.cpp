@@ -149,6 +149,25 @@ INSTANTIATE_TEST_SUITE_P(
                     WayOut{"Crash", "15", sending(SIGSEGV), killedBy(SIGSEGV)}),
     [](const testing::TestParamInfo<WayOut>& info) { return info.param.name; });
 
+// Standard output into a pipe whose reader goes away: the game dies by
+// SIGPIPE on its next board (dd passes on the prompts and about three boards),
+// and gives the terminal back first.
+TEST(Terminal, ClosedOutputPipeGivesTheTerminalBack) {
+    PtyGame game(kRows, kCols,
+                 {"/bin/bash", "-c",
+                  testgame::gamePath() + " | dd bs=1 count=2000 status=none; echo \" game ended by "
+                                         "signal $((PIPESTATUS[0] - 128))\""});
+    struct termios before = game.modes();
+    const std::string upBefore = game.bytesFor(VTERM_KEY_UP);
+    ASSERT_TRUE(game.waitForText("Enter")) << game.screen();
+    answer(game, "100", "30", "15");
+    EXPECT_TRUE(game.waitForText("game ended by signal " + std::to_string(SIGPIPE)))
+        << game.screen();
+    EXPECT_TRUE(game.wait().exited(0));
+    EXPECT_TRUE(testgame::sameModes(game.modes(), before));
+    EXPECT_EQ(game.bytesFor(VTERM_KEY_UP), upBefore) << "keypad transmit mode is off again";
+}
+
 // Ctrl-Z in a shell with job control: while the game is stopped the shell has
 // the terminal in its own modes (bash puts back its own; the keypad mode is
 // the game's to undo); after fg the game plays on with echo off.
