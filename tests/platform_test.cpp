@@ -103,6 +103,39 @@ INSTANTIATE_TEST_SUITE_P(Paths, RawModeExitTest,
                                               }}),
                          [](const testing::TestParamInfo<Exit>& info) { return info.param.name; });
 
+// A window left to wait on closing holds the program until a key comes; one
+// told not to wait closes at once.
+TEST(Window, ClosingWaitsForAKeyUnlessToldNotTo) {
+    for (bool wait : {true, false}) {
+        int master;
+        pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);  // the pty becomes /dev/tty
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            {
+                window keys(0, 0, 0, 0);
+                keys.SetWaitClose(wait);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(300);
+        pid_t ended = 0;
+        while (ended == 0 && Clock::now() < deadline) {
+            ended = waitpid(pid, &status, WNOHANG);
+            usleep(5000);
+        }
+        if (wait) {
+            EXPECT_EQ(ended, 0) << "closed without waiting for a key";
+            ASSERT_EQ(write(master, "x", 1), 1);
+            EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        } else {
+            EXPECT_EQ(ended, pid) << "waited though told not to";
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        close(master);
+    }
+}
+
 TEST(RawMode, RefusesSomethingThatIsNotATerminal) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
