@@ -63,8 +63,13 @@ TEST(Terminal, ArrowKeysMoveThePaddleOnTheNextBoards) {
     // The game switched the terminal to keypad transmit mode: Down is ESC O B.
     EXPECT_EQ(game.bytesFor(VTERM_KEY_DOWN), "\x1bOB");
 
-    game.press(VTERM_KEY_DOWN);
-    game.press(VTERM_KEY_DOWN);
+    // Signals arriving meanwhile (here window size changes) lose no key.
+    for (int i = 0; i < 20; i++) {
+        kill(game.pid(), SIGWINCH);
+        if (i == 5 || i == 15) {
+            game.press(VTERM_KEY_DOWN);
+        }
+    }
     ASSERT_TRUE(game.waitFor([&] { return statusOf(game).paddle == 3; })) << game.screen();
     // Screen row 1 is board row 0.
     EXPECT_EQ(game.cell(1 + 3, paddleColumn), '|') << game.screen();
