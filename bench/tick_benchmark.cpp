@@ -1,8 +1,8 @@
 // The work of one tick, timed on boards of three sizes: the clear, the status
 // line and the board drawn into the output buffer and written, plus moveBall.
 // Beside each, the floor: the same number of bytes copied from a buffer that
-// is ready already, through the same output buffer and write. The ratio of the two is the price of building the
-// frame.
+// is ready already, through the same output buffer and write. The ratio of the two is the price of
+// building the frame.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,6 +25,7 @@ public:
         std::cout.rdbuf(previous_);
         close(fd_);
     }
+
 private:
     int fd_;
     WholeWriteBuffer buffer_;

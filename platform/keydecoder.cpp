@@ -32,7 +32,7 @@ Key ascii(unsigned char c) {
 Key arrow(char code) {
     return {ARROW, code};
 }
-Key function(int n) {
+Key functionKey(int n) {
     return {FUNCTION, static_cast<char>(n)};
 }
 
@@ -62,7 +62,7 @@ std::optional<Key> cursorKey(unsigned char final) {
         case 'Q':
         case 'R':
         case 'S':
-            return function(final - 'P' + 1);
+            return functionKey(final - 'P' + 1);
         default:
             return std::nullopt;
     }
@@ -86,16 +86,16 @@ std::optional<Key> tildeKey(int n) {
         case 13:
         case 14:
         case 15:
-            return function(n - 10);
+            return functionKey(n - 10);
         case 17:
         case 18:
         case 19:
         case 20:
         case 21:
-            return function(n - 11);
+            return functionKey(n - 11);
         case 23:
         case 24:
-            return function(n - 12);
+            return functionKey(n - 12);
         default:  // Insert (2), Delete (3), F13 and up, paste brackets (200, 201)
             return std::nullopt;
     }
@@ -173,7 +173,7 @@ Match matchCsi(std::string_view bytes) {
         }
         unsigned char letter = byteAt(bytes, 3);
         return Match::done(4, letter >= 'A' && letter <= 'E'
-                                  ? std::optional<Key>(function(letter - 'A' + 1))
+                                  ? std::optional<Key>(functionKey(letter - 'A' + 1))
                                   : std::nullopt);
     }
     if (third == 'M') {  // X10 mouse report: three raw bytes follow

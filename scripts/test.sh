@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev mandoc man-db groff-base)
+packages=(cmake g++ make pkg-config clang-format libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev mandoc man-db groff-base)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
@@ -18,6 +18,11 @@ if ((${#missing[@]})); then
     $sudo apt-get update
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+echo "=== format"
+find game containers platform tests bench -name '*.cpp' -o -name '*.h' |
+    xargs clang-format --dry-run --Werror
+echo "clang-format: every source file is formatted"
 
 jobs=$(nproc)
 for variant in "build" "build-sanitize -DPADDLEBALL_SANITIZE=ON"; do
