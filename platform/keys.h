@@ -29,7 +29,6 @@ struct Key {
     char code;
 
     bool operator==(const Key& other) const { return type == other.type && code == other.code; }
-    bool operator!=(const Key& other) const { return !(*this == other); }
 };
 
 #endif
