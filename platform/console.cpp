@@ -10,23 +10,14 @@
 
 #include "platform/terminal.h"
 
-namespace {
-
-// Moves the put pointer on by n, which may be more than pbump()'s int holds.
-void advance(std::streambuf& buffer, std::size_t n, void (std::streambuf::*pbump)(int)) {
-    for (; n > INT_MAX; n -= INT_MAX) {
-        (buffer.*pbump)(INT_MAX);
-    }
-    (buffer.*pbump)(static_cast<int>(n));
-}
-
-}  // namespace
-
 WholeWriteBuffer::int_type WholeWriteBuffer::overflow(int_type ch) {
     std::size_t used = static_cast<std::size_t>(pptr() - pbase());
     buffer_.resize(std::max<std::size_t>(2 * buffer_.size(), 4096));
     setp(buffer_.data(), buffer_.data() + buffer_.size());
-    advance(*this, used, &WholeWriteBuffer::pbump);
+    for (; used > INT_MAX; used -= INT_MAX) {  // pbump() takes an int
+        pbump(INT_MAX);
+    }
+    pbump(static_cast<int>(used));
     if (traits_type::eq_int_type(ch, traits_type::eof())) {
         return traits_type::not_eof(ch);
     }

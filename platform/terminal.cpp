@@ -89,14 +89,6 @@ std::string keypadOff;
 volatile sig_atomic_t rawWanted = 0;   // between enableRawMode and disableRawMode
 volatile sig_atomic_t rawApplied = 0;  // the terminal is in raw mode right now
 
-// Signals that end the program: the terminal is restored, then the program
-// dies by the same signal so its parent sees how it ended.
-constexpr int kDeadlySignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
-                                  SIGSEGV, SIGABRT, SIGBUS, SIGFPE,  SIGILL};
-constexpr int kJobSignals[] = {SIGTSTP, SIGCONT};
-struct sigaction previousDeadly[std::size(kDeadlySignals)];
-struct sigaction previousJob[std::size(kJobSignals)];
-
 void writeAll(const std::string& text) {  // signal-safe
     const char* p = text.data();
     std::size_t left = text.size();
@@ -172,28 +164,33 @@ void onContinue(int) {
     errno = savedErrno;
 }
 
+// The signals handled while raw mode is on. Those that end the program
+// restore the terminal, then let the program die by the same signal so its
+// parent sees how it ended; Ctrl-Z and fg hand the terminal over and back.
+struct SignalHandler {
+    int sig;
+    void (*handler)(int);
+};
+constexpr SignalHandler kHandlers[] = {
+    {SIGINT, onDeadlySignal},  {SIGTERM, onDeadlySignal}, {SIGHUP, onDeadlySignal},
+    {SIGQUIT, onDeadlySignal}, {SIGPIPE, onDeadlySignal}, {SIGSEGV, onDeadlySignal},
+    {SIGABRT, onDeadlySignal}, {SIGBUS, onDeadlySignal},  {SIGFPE, onDeadlySignal},
+    {SIGILL, onDeadlySignal},  {SIGTSTP, onStop},         {SIGCONT, onContinue},
+};
+struct sigaction previousActions[std::size(kHandlers)];
+
 void handleSignals() {
-    for (std::size_t i = 0; i < std::size(kDeadlySignals); i++) {
-        sigaction(kDeadlySignals[i], nullptr, &previousDeadly[i]);
-        if (previousDeadly[i].sa_handler != SIG_IGN) {  // keep what nohup ignores
-            setDisposition(kDeadlySignals[i], onDeadlySignal);
-        }
-    }
-    void (*jobHandlers[])(int) = {onStop, onContinue};
-    for (std::size_t i = 0; i < std::size(kJobSignals); i++) {
-        sigaction(kJobSignals[i], nullptr, &previousJob[i]);
-        if (previousJob[i].sa_handler != SIG_IGN) {
-            setDisposition(kJobSignals[i], jobHandlers[i]);
+    for (std::size_t i = 0; i < std::size(kHandlers); i++) {
+        sigaction(kHandlers[i].sig, nullptr, &previousActions[i]);
+        if (previousActions[i].sa_handler != SIG_IGN) {  // keep what nohup ignores
+            setDisposition(kHandlers[i].sig, kHandlers[i].handler);
         }
     }
 }
 
 void unhandleSignals() {
-    for (std::size_t i = 0; i < std::size(kDeadlySignals); i++) {
-        sigaction(kDeadlySignals[i], &previousDeadly[i], nullptr);
-    }
-    for (std::size_t i = 0; i < std::size(kJobSignals); i++) {
-        sigaction(kJobSignals[i], &previousJob[i], nullptr);
+    for (std::size_t i = 0; i < std::size(kHandlers); i++) {
+        sigaction(kHandlers[i].sig, &previousActions[i], nullptr);
     }
 }
 
