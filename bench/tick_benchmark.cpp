@@ -12,6 +12,7 @@
 
 #include "game/game.h"
 #include "platform/console.h"
+#include "platform/posix/output.h"
 
 namespace {
 

@@ -47,7 +47,7 @@ private:
     static int checkedRowCount(int rows, int cols) {
         std::uint64_t bytes = static_cast<std::uint64_t>(rows) *
                               (sizeof(apvector<T>) + static_cast<std::uint64_t>(cols) * sizeof(T));
-        if (bytes > apdetail::memoryBudget()) {
+        if (bytes > platform::memoryBudget()) {
             apdetail::outOfMemory("matrix", rows, cols);
         }
         return rows;

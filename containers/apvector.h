@@ -7,28 +7,15 @@
 #ifndef PADDLEBALL_APVECTOR_H
 #define PADDLEBALL_APVECTOR_H
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <new>
 #include <utility>
 
-namespace apdetail {
+#include "platform/memory.h"
 
-// The most bytes a container may ask for. The board is drawn into an output
-// buffer of about its own size, so half of the physical memory is the largest
-// board that can be shown without swapping; anything larger is refused before
-// a single page is touched.
-inline std::uint64_t memoryBudget() {
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) {
-        return UINT64_MAX;  // unknown: leave it to the allocator
-    }
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
-}
+namespace apdetail {
 
 // Ends the program with one line naming the size that could not be had.
 [[noreturn]] inline void outOfMemory(const char* what, long long rows, long long cols) {
@@ -81,7 +68,7 @@ public:
 
 private:
     static T* allocate(int size) {
-        if (static_cast<std::uint64_t>(size) * sizeof(T) > apdetail::memoryBudget()) {
+        if (static_cast<std::uint64_t>(size) * sizeof(T) > platform::memoryBudget()) {
             apdetail::outOfMemory("vector", size, -1);
         }
         T* list = new (std::nothrow) T[static_cast<std::size_t>(size)];

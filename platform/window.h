@@ -1,15 +1,19 @@
 // The key window: where the game's key presses come from.
 //
-// In a text terminal the "window" is the terminal the game runs in. Opening
-// it puts that terminal into key-by-key mode (see terminal.h); keys are then
-// read from the controlling terminal, not from standard input, so the answers
+// In a text terminal or console the "window" is the one the game runs in.
+// Opening it switches that terminal's keyboard to key-by-key reading; keys are
+// then taken from the terminal itself, not from standard input, so the answers
 // to the opening questions may come from a pipe and the player still plays.
-// Without a controlling terminal (a pipeline under a service or CI) the window
-// records no keys and the game runs on by itself.
+// Without a terminal (a pipeline under a service or CI) the window records no
+// keys and the game runs on by itself.
+//
+// How keys are read is each system's own business (platform/posix/,
+// platform/windows/); this header is all the game sees.
 #ifndef PADDLEBALL_PLATFORM_WINDOW_H
 #define PADDLEBALL_PLATFORM_WINDOW_H
 
-#include "platform/keydecoder.h"
+#include <memory>
+
 #include "platform/keys.h"
 
 class window {
@@ -32,16 +36,10 @@ public:
     // click, so a waiting close waits for any key instead. On by default.
     void SetWaitClose(bool wait);
 
+    struct Impl;  // the system's key source, defined beside its code
+
 private:
-    friend void Pause(unsigned milliseconds);
-
-    // Moves whatever the terminal has sent into the decoder, without waiting.
-    void readKeys();
-    void waitForAnyKey();
-
-    int fd_ = -1;  // the controlling terminal, or -1 when there is none
-    bool waitClose_ = true;
-    KeyDecoder decoder_;
+    std::unique_ptr<Impl> impl_;
 };
 
 // Sleeps for at least the given number of milliseconds and never returns

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/keydecoder.h"
-#include "platform/terminal.h"
+#include "platform/posix/terminal.h"
 
 // Shows keys as {class, code} in failure messages.
 void PrintTo(const Key& key, std::ostream* os) {

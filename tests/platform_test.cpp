@@ -11,7 +11,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/terminal.h"
+#include "platform/posix/terminal.h"
 #include "platform/window.h"
 
 namespace {

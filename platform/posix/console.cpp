@@ -8,7 +8,8 @@
 #include <climits>
 #include <iostream>
 
-#include "platform/terminal.h"
+#include "platform/posix/output.h"
+#include "platform/posix/terminal.h"
 
 WholeWriteBuffer::int_type WholeWriteBuffer::overflow(int_type ch) {
     std::size_t used = static_cast<std::size_t>(pptr() - pbase());

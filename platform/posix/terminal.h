@@ -1,8 +1,8 @@
 // Everything the game knows about the terminal it runs in: what to send it
 // (from terminfo, with the ANSI forms as a fallback) and how to switch its
 // keyboard into the mode the key window needs and back.
-#ifndef PADDLEBALL_PLATFORM_TERMINAL_H
-#define PADDLEBALL_PLATFORM_TERMINAL_H
+#ifndef PADDLEBALL_PLATFORM_POSIX_TERMINAL_H
+#define PADDLEBALL_PLATFORM_POSIX_TERMINAL_H
 
 #include <string>
 

@@ -1,0 +1,149 @@
+#include "platform/window.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "platform/keydecoder.h"
+#include "platform/posix/terminal.h"
+
+// Keys come from the controlling terminal, /dev/tty, through the decoder.
+struct window::Impl {
+    int fd = -1;  // the controlling terminal, or -1 when there is none
+    bool waitClose = true;
+    KeyDecoder decoder{terminal::capabilities().keys};
+
+    // Moves whatever the terminal has sent into the decoder, without waiting.
+    // False when the terminal has hung up.
+    bool readKeys();
+    void waitForAnyKey();
+};
+
+namespace {
+
+// The open key window, which Pause() keeps reading while it sleeps.
+window::Impl* openWindow = nullptr;
+
+timespec toTimespec(KeyDecoder::Clock::duration d) {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+    if (ns < 0) {
+        ns = 0;
+    }
+    return {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+}
+
+}  // namespace
+
+window::window(int, int, int, int) : impl_(std::make_unique<Impl>()) {
+    // A file description of our own: making it non-blocking does not touch
+    // the one the shell shares with us on standard input.
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // select() can only watch descriptors below FD_SETSIZE.
+    if (fd >= FD_SETSIZE || (fd >= 0 && !terminal::enableRawMode(fd))) {
+        close(fd);
+        fd = -1;
+    }
+    impl_->fd = fd;
+    openWindow = impl_.get();
+}
+
+window::~window() {
+    if (impl_->waitClose) {
+        impl_->waitForAnyKey();
+    }
+    if (openWindow == impl_.get()) {
+        openWindow = nullptr;
+    }
+    if (impl_->fd >= 0) {
+        terminal::disableRawMode();
+        close(impl_->fd);
+    }
+}
+
+void window::SetWaitClose(bool wait) {
+    impl_->waitClose = wait;
+}
+
+keytype window::GetKeyPress(char& code) {
+    impl_->readKeys();
+    impl_->decoder.expire(KeyDecoder::Clock::now());
+    Key key;
+    if (impl_->decoder.next(key)) {
+        code = key.code;
+        return key.type;
+    }
+    code = 0;
+    return NO_KEYPRESS;
+}
+
+bool window::Impl::readKeys() {
+    char bytes[4096];
+    while (fd >= 0) {
+        ssize_t n = read(fd, bytes, sizeof bytes);
+        if (n > 0) {
+            decoder.feed({bytes, static_cast<std::size_t>(n)}, KeyDecoder::Clock::now());
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // Nothing more for now (EAGAIN), or the terminal hung up (end of
+            // file, or EIO).
+            return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+    return false;
+}
+
+void window::Impl::waitForAnyKey() {
+    Key key;
+    while (fd >= 0 && !decoder.next(key)) {
+        struct pollfd in = {fd, POLLIN, 0};
+        if (poll(&in, 1, -1) < 0 && errno != EINTR) {
+            return;
+        }
+        if (!readKeys()) {
+            return;
+        }
+        decoder.expire(KeyDecoder::Clock::now() + KeyDecoder::kEscapeTimeout);
+    }
+}
+
+void Pause(unsigned milliseconds) {
+    using Clock = KeyDecoder::Clock;
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+    window::Impl* keys = openWindow != nullptr && openWindow->fd >= 0 ? openWindow : nullptr;
+    for (;;) {
+        Clock::time_point now = Clock::now();
+        if (keys != nullptr) {
+            keys->decoder.expire(now);
+        }
+        if (now >= end) {
+            return;
+        }
+        // Wake at the end of the pause, or sooner to settle a lone Escape.
+        Clock::time_point wake = end;
+        if (keys != nullptr) {
+            if (auto escape = keys->decoder.deadline()) {
+                wake = std::min(wake, *escape);
+            }
+        }
+        // pselect() rather than poll(): it sleeps to the nanosecond, where
+        // poll() would round every wake-up to a whole millisecond.
+        timespec timeout = toTimespec(wake - now);
+        fd_set in;
+        FD_ZERO(&in);
+        if (keys != nullptr) {
+            FD_SET(keys->fd, &in);
+        }
+        int ready =
+            pselect(keys != nullptr ? keys->fd + 1 : 0, &in, nullptr, nullptr, &timeout, nullptr);
+        if (ready > 0 && !keys->readKeys()) {
+            keys = nullptr;  // hung up: sleep out the pause without it
+        }
+        // ready == 0 (timeout) or -1 with EINTR: the loop measures again.
+    }
+}
