@@ -6,10 +6,6 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 
-// An unfinished sequence longer than this is no key any terminal sends; it is
-// dropped instead of being buffered without end.
-constexpr std::size_t kLongestSequence = 32;
-
 // The outcome of reading one key from the front of the unread bytes.
 struct Match {
     enum Status { kNoMatch, kNeedMore, kDone };
