@@ -238,6 +238,15 @@ TEST(Terminfo, ReadsTheTerminalsOwnStrings) {
     EXPECT_EQ(drain(decoder), (std::vector<Key>{arrow(8), arrow(2)}));
 }
 
+// The keypad's digits in application mode are the digits' arrows on every
+// terminal, although vt100's entry names them function keys and corners.
+TEST(Terminfo, Vt100KeypadDigitsAreArrows) {
+    KeyDecoder decoder(terminal::loadCapabilities("vt100").keys);
+    decoder.feed("\x1bOx\x1bOr\x1bOt\x1bOv\x1bOu\x1bOP", {});
+    EXPECT_EQ(drain(decoder),
+              (std::vector<Key>{kUp, arrow(2), arrow(4), arrow(6), ascii('5'), fn(1)}));
+}
+
 // Every key string of every terminal in the list gives its own key: alone,
 // before a typed letter, one byte at a time, and after ESC (Alt with it). A
 // string listed for two keys gives the first.
