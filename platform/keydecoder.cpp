@@ -1,14 +1,11 @@
 #include "platform/keydecoder.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
 
 constexpr char kEsc = '\x1b';
-
-// An unfinished sequence longer than this is no key any terminal sends; it is
-// dropped instead of being buffered without end.
-constexpr std::size_t kLongestSequence = 32;
 
 // The outcome of reading one key from the front of the unread bytes.
 struct Match {
@@ -16,10 +13,18 @@ struct Match {
     Status status;
     std::size_t length;      // bytes taken, when done
     std::optional<Key> key;  // none for a sequence that is no key press
+    // The bytes taken are one whole escape sequence: a string of the
+    // terminal's table, or a CSI or SS3 form read to its final byte.
+    bool whole;
 
-    static Match noMatch() { return {kNoMatch, 0, std::nullopt}; }
-    static Match needMore() { return {kNeedMore, 0, std::nullopt}; }
-    static Match done(std::size_t length, std::optional<Key> key) { return {kDone, length, key}; }
+    static Match noMatch() { return {kNoMatch, 0, std::nullopt, false}; }
+    static Match needMore() { return {kNeedMore, 0, std::nullopt, false}; }
+    static Match done(std::size_t length, std::optional<Key> key) {
+        return {kDone, length, key, false};
+    }
+    static Match sequence(std::size_t length, std::optional<Key> key) {
+        return {kDone, length, key, true};
+    }
 };
 
 unsigned char byteAt(std::string_view bytes, std::size_t i) {
@@ -172,13 +177,13 @@ Match matchCsi(std::string_view bytes) {
             return Match::needMore();
         }
         unsigned char letter = byteAt(bytes, 3);
-        return Match::done(4, letter >= 'A' && letter <= 'E'
-                                  ? std::optional<Key>(functionKey(letter - 'A' + 1))
-                                  : std::nullopt);
+        return Match::sequence(4, letter >= 'A' && letter <= 'E'
+                                      ? std::optional<Key>(functionKey(letter - 'A' + 1))
+                                      : std::nullopt);
     }
-    if (third == 'M') {  // X10 mouse report: three raw bytes follow
-        return bytes.size() < 6 ? Match::needMore() : Match::done(6, std::nullopt);
-    }
+    // ESC [ M is read as an ordinary sequence, not as the start of an X10
+    // mouse report (three raw bytes after it): the game never turns mouse
+    // reporting on, and SCO-style terminals send ESC [ M for F1.
 
     std::size_t i = 2;
     int number = 0;  // the first parameter
@@ -208,20 +213,20 @@ Match matchCsi(std::string_view bytes) {
         return i == 2 ? Match::done(2, ascii('[')) : Match::done(i, std::nullopt);
     }
     if (isPrivate) {
-        return Match::done(i + 1, std::nullopt);  // mouse and other reports
+        return Match::sequence(i + 1, std::nullopt);  // reports, never keys
     }
     switch (final) {
         case '~':
         case '$':
         case '^':
         case '@':
-            return Match::done(i + 1, tildeKey(number));
+            return Match::sequence(i + 1, tildeKey(number));
         case 'G':  // keypad 5 on the Linux console
-            return Match::done(i + 1, ascii('5'));
+            return Match::sequence(i + 1, ascii('5'));
         case 'Z':  // Shift-Tab; the Shift is dropped
-            return Match::done(i + 1, ascii('\t'));
+            return Match::sequence(i + 1, ascii('\t'));
         default:
-            return Match::done(i + 1, cursorKey(final));
+            return Match::sequence(i + 1, cursorKey(final));
     }
 }
 
@@ -240,21 +245,57 @@ Match matchSs3(std::string_view bytes) {
         return i == 2 ? Match::done(2, ascii('O')) : Match::done(i, std::nullopt);
     }
     std::optional<Key> key = keypadKey(final);
-    return Match::done(i + 1, key ? key : cursorKey(final));
+    return Match::sequence(i + 1, key ? key : cursorKey(final));
 }
 
-Match matchTable(const KeyTable& table, std::string_view bytes) {
+// The longest of the terminal's strings at the front of the bytes. While more
+// bytes may come, a longer string they could still complete is waited for;
+// once none will, the longest string already complete is taken.
+Match matchTable(const KeyTable& table, std::string_view bytes, bool moreMayCome = true) {
     Match best = Match::noMatch();
     for (const auto& [sequence, key] : table) {
         if (sequence.size() > bytes.size()) {
-            if (sequence.compare(0, bytes.size(), bytes) == 0) {
+            if (moreMayCome && sequence.compare(0, bytes.size(), bytes) == 0) {
                 return Match::needMore();
             }
         } else if (sequence.size() > best.length && bytes.substr(0, sequence.size()) == sequence) {
-            best = Match::done(sequence.size(), key);
+            best = Match::sequence(sequence.size(), key);
         }
     }
     return best;
+}
+
+// The terminal's own string, unless a common form reads more of the bytes or
+// still waits for more.
+Match longer(const Match& known, const Match& common) {
+    if (common.status == Match::kNeedMore) {
+        return common;
+    }
+    if (known.status == Match::kDone && known.length >= common.length) {
+        return known;
+    }
+    return common;
+}
+
+// A whole escape sequence at the front of the bytes (which start with ESC):
+// one of the terminal's strings, or a CSI or SS3 form.
+Match matchSequence(const KeyTable& table, std::string_view bytes) {
+    Match known = matchTable(table, bytes);
+    if (known.status == Match::kNeedMore) {
+        return known;
+    }
+    Match common = Match::noMatch();
+    if (bytes.size() < 2) {
+        common = Match::needMore();
+    } else if (byteAt(bytes, 1) == '[') {
+        common = matchCsi(bytes);
+    } else if (byteAt(bytes, 1) == 'O') {
+        common = matchSs3(bytes);
+    }
+    if (common.status == Match::kDone && !common.whole) {
+        common = Match::noMatch();  // cut short: ESC [ or ESC O and a stray byte
+    }
+    return longer(known, common);
 }
 
 Match matchKey(const KeyTable& table, std::string_view bytes) {
@@ -281,8 +322,18 @@ Match matchKey(const KeyTable& table, std::string_view bytes) {
     if (bytes.size() >= 2) {
         unsigned char second = byteAt(bytes, 1);
         if (second == kEsc) {
-            // ESC ESC: the first is the Escape key; the second starts anew.
-            common = Match::done(1, Key{ESCAPE, 1});
+            // ESC before a whole escape sequence is Alt with that key (rxvt
+            // sends Alt-Up as ESC ESC [ A); the Alt is dropped, so Alt never
+            // gives an Escape key. ESC before anything else is the Escape
+            // key, and the second ESC starts anew.
+            Match inner = matchSequence(table, bytes.substr(1));
+            if (inner.status == Match::kNeedMore) {
+                common = inner;
+            } else if (inner.status == Match::kDone) {
+                common = Match::done(inner.length + 1, inner.key);
+            } else {
+                common = Match::done(1, Key{ESCAPE, 1});
+            }
         } else if (second == '[') {
             common = matchCsi(bytes);
         } else if (second == 'O') {
@@ -295,13 +346,39 @@ Match matchKey(const KeyTable& table, std::string_view bytes) {
                 inner.status == Match::kDone ? Match::done(inner.length + 1, inner.key) : inner;
         }
     }
-    if (common.status == Match::kNeedMore) {
-        return common;
-    }
-    if (known.status == Match::kDone && known.length >= common.length) {
+    return longer(known, common);
+}
+
+// Settles the unfinished sequence at the front of the bytes: at the escape
+// timeout, from what came; or, when it has grown longer than any key
+// sequence, by dropping as many bytes as the longest one and one more, so
+// that the outcome does not depend on how the bytes were split into reads.
+Match settle(const KeyTable& table, std::string_view rest, bool timedOut) {
+    Match known = matchTable(table, rest, false);
+    if (known.status == Match::kDone) {
         return known;
     }
-    return common;
+    if (!timedOut) {
+        return Match::done(KeyDecoder::kLongestSequence + 1, std::nullopt);
+    }
+    if (byteAt(rest, 0) != kEsc) {
+        return Match::done(rest.size(), ascii(byteAt(rest, 0)));  // cut UTF-8
+    }
+    if (rest.size() == 1) {
+        return Match::done(1, Key{ESCAPE, 1});  // a lone Escape
+    }
+    if (byteAt(rest, 1) == kEsc) {
+        // Alt with one of the terminal's strings that a longer one begins;
+        // else the Escape key, and what follows it is settled anew.
+        Match alt = matchTable(table, rest.substr(1), false);
+        return alt.status == Match::kDone ? Match::done(alt.length + 1, alt.key)
+                                          : Match::done(1, Key{ESCAPE, 1});
+    }
+    if (rest.size() == 2 || byteAt(rest, 1) >= 0xc0) {
+        // Alt with '[' or 'O', or Alt with a cut UTF-8 character.
+        return Match::done(rest.size(), ascii(byteAt(rest, 1)));
+    }
+    return Match::done(rest.size(), std::nullopt);  // a cut escape sequence
 }
 
 }  // namespace
@@ -343,26 +420,17 @@ bool KeyDecoder::next(Key& key) {
 void KeyDecoder::decode(bool timedOut) {
     std::size_t start = 0;
     while (start < pending_.size()) {
-        std::string_view rest(pending_.data() + start, pending_.size() - start);
+        // No key is looked for past the longest sequence, however many bytes
+        // came in one read: a sequence is settled at the same byte whether it
+        // arrived at once or a byte at a time.
+        std::string_view rest(pending_.data() + start,
+                              std::min(pending_.size() - start, kLongestSequence + 1));
         Match m = matchKey(table_, rest);
         if (m.status == Match::kNeedMore) {
             if (!timedOut && rest.size() <= kLongestSequence) {
                 break;
             }
-            // The sequence will not be finished: settle it from what came.
-            Match known = matchTable(table_, rest);
-            if (known.status == Match::kDone) {
-                m = known;
-            } else if (rest.size() == 1) {
-                m = Match::done(1, Key{ESCAPE, 1});  // a lone Escape
-            } else if (byteAt(rest, 0) != kEsc) {
-                m = Match::done(rest.size(), ascii(byteAt(rest, 0)));  // cut UTF-8
-            } else if (rest.size() == 2 || byteAt(rest, 1) >= 0xc0) {
-                // Alt with '[' or 'O', or Alt with a cut UTF-8 character.
-                m = Match::done(rest.size(), ascii(byteAt(rest, 1)));
-            } else {
-                m = Match::done(rest.size(), std::nullopt);  // a cut escape sequence
-            }
+            m = settle(table_, rest, timedOut);
         }
         if (m.key) {
             keys_.push_back(*m.key);

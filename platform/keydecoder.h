@@ -12,6 +12,7 @@
 #define PADDLEBALL_PLATFORM_KEYDECODER_H
 
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ class KeyDecoder {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kEscapeTimeout{50};
+    // An unfinished sequence longer than this is no key any terminal sends; it
+    // is dropped instead of being buffered without end.
+    static constexpr std::size_t kLongestSequence = 32;
 
     explicit KeyDecoder(KeyTable table = {});
 
@@ -45,6 +49,9 @@ public:
 
     // Takes the oldest decoded key; false when none waits.
     bool next(Key& key);
+
+    // Bytes held back as the start of an unfinished sequence.
+    std::size_t pendingBytes() const { return pending_.size(); }
 
 private:
     void decode(bool timedOut);

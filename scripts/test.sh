@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the game and runs every test twice: in a plain build, and in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer. Installs the Debian
-# packages the tests need when they are missing.
+# with AddressSanitizer and UndefinedBehaviorSanitizer; before them, fuzzes the
+# key decoder for a fixed time with each set of key tables. Installs the
+# Debian packages the tests need when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make pkg-config clang-format libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev mandoc man-db groff-base)
+packages=(cmake g++ make pkg-config clang-format libncurses-dev ncurses-term libgtest-dev libbenchmark-dev libvterm-dev mandoc man-db groff-base clang-15 libfuzzer-15-dev)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
@@ -20,11 +21,39 @@ if ((${#missing[@]})); then
 fi
 
 echo "=== format"
-find game containers platform tests bench -name '*.cpp' -o -name '*.h' |
+find game containers platform tests bench fuzz -name '*.cpp' -o -name '*.h' |
     xargs clang-format --dry-run --Werror
 echo "clang-format: every source file is formatted"
 
 jobs=$(nproc)
+
+echo "=== fuzz"
+# The key decoder fuzzed for a fixed time with the common forms only, then with
+# the terminfo tables of several terminals, from the seed corpus in fuzz/. Any
+# finding fails the run; its input is kept in build-fuzz/findings/.
+fuzz_seconds=60
+if command -v clang++-15 >/dev/null; then
+    cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-15 -DPADDLEBALL_FUZZ=ON -DBUILD_TESTING=OFF
+    cmake --build build-fuzz -j"$jobs" --target keydecoder_fuzz_builtin keydecoder_fuzz_terminfo
+    mkdir -p build-fuzz/findings
+    for tables in builtin terminfo; do
+        corpus=build-fuzz/corpus-$tables
+        log=build-fuzz/fuzz-$tables.log
+        mkdir -p "$corpus"
+        if ! "build-fuzz/fuzz/keydecoder_fuzz_$tables" -max_total_time="$fuzz_seconds" -timeout=5 \
+            -print_final_stats=1 -artifact_prefix=build-fuzz/findings/ "$corpus" fuzz/corpus \
+            >"$log" 2>&1; then
+            grep -m1 -A60 -E 'key decoder:|ERROR: ' "$log" || tail -n 60 "$log"
+            echo "fuzz ($tables tables): FINDING, input kept in build-fuzz/findings/"
+            exit 1
+        fi
+        echo "fuzz ($tables tables): $(grep -o 'number_of_executed_units: [0-9]*' "$log" |
+            grep -o '[0-9]*') inputs in ${fuzz_seconds} s, no finding"
+    done
+else
+    echo "fuzz: skipped, clang++-15 not found (Debian: clang-15 libfuzzer-15-dev)"
+fi
+
 for variant in "build" "build-sanitize -DPADDLEBALL_SANITIZE=ON"; do
     read -r dir flags <<<"$variant"
     echo "=== $dir"

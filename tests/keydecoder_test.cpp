@@ -5,6 +5,7 @@
 
 #include "platform/keydecoder.h"
 #include "platform/posix/terminal.h"
+#include "tests/key_terminals.h"
 
 // Shows keys as {class, code} in failure messages.
 void PrintTo(const Key& key, std::ostream* os) {
@@ -36,11 +37,13 @@ std::vector<Key> drain(KeyDecoder& decoder) {
     return keys;
 }
 
-// Bytes as a terminal sends them, and the keys they must give.
+// Bytes as a terminal sends them, and the keys they must give, read with the
+// terminal's own key strings when the row has a table.
 struct Bytes {
     const char* name;
     std::string input;
     std::vector<Key> keys;
+    KeyTable table = {};
 };
 
 void PrintTo(const Bytes& b, std::ostream* os) {
@@ -51,7 +54,7 @@ class DecodeTest : public testing::TestWithParam<Bytes> {};
 
 // All the bytes in one read, then silence long enough to settle an Escape.
 TEST_P(DecodeTest, InOneRead) {
-    KeyDecoder decoder;
+    KeyDecoder decoder(GetParam().table);
     Clock::time_point t0;
     decoder.feed(GetParam().input, t0);
     decoder.expire(t0 + KeyDecoder::kEscapeTimeout);
@@ -60,7 +63,7 @@ TEST_P(DecodeTest, InOneRead) {
 
 // The same bytes one at a time, 5 ms apart: a split sequence is still one key.
 TEST_P(DecodeTest, OneByteAtATime) {
-    KeyDecoder decoder;
+    KeyDecoder decoder(GetParam().table);
     Clock::time_point t;
     for (char c : GetParam().input) {
         decoder.feed(std::string(1, c), t);
@@ -71,56 +74,93 @@ TEST_P(DecodeTest, OneByteAtATime) {
 }
 
 const std::string E = "\x1b";
+const Key kUp = arrow(8);
+
+// Terminal tables from terminfo: SCO-style F1 and F2, VT52's Up, and an HP
+// whose Page Down string begins its F6 string.
+const KeyTable kSco = {{E + "[M", fn(1)}, {E + "[N", fn(2)}};
+const KeyTable kVt52 = {{E + "A", kUp}};
+const KeyTable kHp = {{E + "u", arrow(3)}, {E + "u\r", fn(6)}};
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, DecodeTest,
-    testing::Values(Bytes{"Letter", "a", {ascii('a')}},
-                    Bytes{
-                        "ControlCharacters", "\r\x7f\t", {ascii('\r'), ascii('\x7f'), ascii('\t')}},
-                    Bytes{"ArrowsAnsi",
-                          E + "[A" + E + "[B" + E + "[C" + E + "[D",
-                          {arrow(8), arrow(2), arrow(6), arrow(4)}},
-                    Bytes{"ArrowsApplicationMode",
-                          E + "OA" + E + "OB" + E + "OC" + E + "OD",
-                          {arrow(8), arrow(2), arrow(6), arrow(4)}},
-                    Bytes{"ModifiersDropped", E + "[1;5A" + E + "[1;2B", {arrow(8), arrow(2)}},
-                    Bytes{"Home",
-                          E + "[H" + E + "OH" + E + "[1~" + E + "[7~",
-                          {arrow(7), arrow(7), arrow(7), arrow(7)}},
-                    Bytes{"End",
-                          E + "[F" + E + "OF" + E + "[4~" + E + "[8~",
-                          {arrow(1), arrow(1), arrow(1), arrow(1)}},
-                    Bytes{"PageUpAndDown", E + "[5~" + E + "[6~", {arrow(9), arrow(3)}},
-                    Bytes{"KeypadApplicationMode",
-                          E + "Oq" + E + "Or" + E + "Os" + E + "Ot" + E + "Ou" + E + "Ov" + E +
-                              "Ow" + E + "Ox" + E + "Oy",
-                          {arrow(1), arrow(2), arrow(3), arrow(4), ascii('5'), arrow(6), arrow(7),
-                           arrow(8), arrow(9)}},
-                    Bytes{"F1ToF4",
-                          E + "OP" + E + "OQ" + E + "OR" + E + "OS" + E + "[11~" + E + "[14~" + E +
-                              "[[A" + E + "[[D",
-                          {fn(1), fn(2), fn(3), fn(4), fn(1), fn(4), fn(1), fn(4)}},
-                    Bytes{"F5ToF12",
-                          E + "[15~" + E + "[[E" + E + "[17~" + E + "[18~" + E + "[19~" + E +
-                              "[20~" + E + "[21~" + E + "[23~" + E + "[24~",
-                          {fn(5), fn(5), fn(6), fn(7), fn(8), fn(9), fn(10), fn(11), fn(12)}},
-                    Bytes{"FunctionKeyThenLetter", E + "OPy", {fn(1), ascii('y')}},
-                    Bytes{"ModifiedArrowThenLetter", E + "[1;5Ax", {arrow(8), ascii('x')}},
-                    Bytes{"TwoEscapes", E + E, {kEscape, kEscape}},
-                    Bytes{"EscapeAfterLetter", "q" + E, {ascii('q'), kEscape}},
-                    Bytes{"AltLetterDropsTheAlt", E + "x", {ascii('x')}},
-                    Bytes{"ShiftTab", E + "[Z", {ascii('\t')}},
-                    // Sequences with no key in the game are swallowed whole: no Escape,
-                    // and none of their bytes as typed characters.
-                    Bytes{"UnknownSequence", E + "[5;25vq", {ascii('q')}},
-                    Bytes{"FocusReport", E + "[Iq", {ascii('q')}},
-                    Bytes{"PasteBracket", E + "[200~q", {ascii('q')}},
-                    Bytes{"InsertAndDelete", E + "[2~" + E + "[3~q", {ascii('q')}},
-                    Bytes{"SgrMouseReport", E + "[<0;10;5Mq", {ascii('q')}},
-                    Bytes{"X10MouseReport", E + "[M !!q", {ascii('q')}},
-                    Bytes{"Utf8IsOneKey", "\xc3\xa9\xe2\x82\xac", {ascii('\xc3'), ascii('\xe2')}},
-                    Bytes{"BrokenUtf8", "\xc3z", {ascii('\xc3'), ascii('z')}},
-                    Bytes{"AltBracketAlone", E + "[", {ascii('[')}}),
+    testing::Values(
+        Bytes{"Letter", "a", {ascii('a')}},
+        Bytes{"ControlCharacters", "\r\x7f\t", {ascii('\r'), ascii('\x7f'), ascii('\t')}},
+        Bytes{"ArrowsAnsi",
+              E + "[A" + E + "[B" + E + "[C" + E + "[D",
+              {arrow(8), arrow(2), arrow(6), arrow(4)}},
+        Bytes{"ArrowsApplicationMode",
+              E + "OA" + E + "OB" + E + "OC" + E + "OD",
+              {arrow(8), arrow(2), arrow(6), arrow(4)}},
+        Bytes{"ModifiersDropped", E + "[1;5A" + E + "[1;2B", {arrow(8), arrow(2)}},
+        Bytes{"Home",
+              E + "[H" + E + "OH" + E + "[1~" + E + "[7~",
+              {arrow(7), arrow(7), arrow(7), arrow(7)}},
+        Bytes{"End",
+              E + "[F" + E + "OF" + E + "[4~" + E + "[8~",
+              {arrow(1), arrow(1), arrow(1), arrow(1)}},
+        Bytes{"PageUpAndDown", E + "[5~" + E + "[6~", {arrow(9), arrow(3)}},
+        Bytes{"KeypadApplicationMode",
+              E + "Oq" + E + "Or" + E + "Os" + E + "Ot" + E + "Ou" + E + "Ov" + E + "Ow" + E +
+                  "Ox" + E + "Oy",
+              {arrow(1), arrow(2), arrow(3), arrow(4), ascii('5'), arrow(6), arrow(7), arrow(8),
+               arrow(9)}},
+        Bytes{"F1ToF4",
+              E + "OP" + E + "OQ" + E + "OR" + E + "OS" + E + "[11~" + E + "[14~" + E + "[[A" + E +
+                  "[[D",
+              {fn(1), fn(2), fn(3), fn(4), fn(1), fn(4), fn(1), fn(4)}},
+        Bytes{"F5ToF12",
+              E + "[15~" + E + "[[E" + E + "[17~" + E + "[18~" + E + "[19~" + E + "[20~" + E +
+                  "[21~" + E + "[23~" + E + "[24~",
+              {fn(5), fn(5), fn(6), fn(7), fn(8), fn(9), fn(10), fn(11), fn(12)}},
+        Bytes{"FunctionKeyThenLetter", E + "OPy", {fn(1), ascii('y')}},
+        Bytes{"ModifiedArrowThenLetter", E + "[1;5Ax", {arrow(8), ascii('x')}},
+        Bytes{"TwoEscapes", E + E, {kEscape, kEscape}},
+        Bytes{"EscapeAfterLetter", "q" + E, {ascii('q'), kEscape}},
+        Bytes{"AltLetterDropsTheAlt", E + "x", {ascii('x')}},
+        Bytes{"ShiftTab", E + "[Z", {ascii('\t')}},
+        // Sequences with no key in the game are swallowed whole: no Escape,
+        // and none of their bytes as typed characters.
+        Bytes{"UnknownSequence", E + "[5;25vq", {ascii('q')}},
+        Bytes{"FocusReport", E + "[Iq", {ascii('q')}},
+        Bytes{"PasteBracket", E + "[200~q", {ascii('q')}},
+        Bytes{"InsertAndDelete", E + "[2~" + E + "[3~q", {ascii('q')}},
+        Bytes{"SgrMouseReport", E + "[<0;10;5Mq", {ascii('q')}},
+        // The game never asks for mouse reports, so ESC [ M is no
+        // report's start and takes no bytes after it.
+        Bytes{"EscBracketMAlone", E + "[Mab", {ascii('a'), ascii('b')}},
+        Bytes{"Utf8IsOneKey", "\xc3\xa9\xe2\x82\xac", {ascii('\xc3'), ascii('\xe2')}},
+        Bytes{"BrokenUtf8", "\xc3z", {ascii('\xc3'), ascii('z')}},
+        Bytes{"AltBracketAlone", E + "[", {ascii('[')}},
+        // A terminal's own strings come whole, before any longer
+        // common form, and however soon the next key follows.
+        Bytes{"ScoF1ThenUp", E + "[M" + E + "[A", {fn(1), kUp}, kSco},
+        Bytes{"ScoF1ThenLetters", E + "[Mabc", {fn(1), ascii('a'), ascii('b'), ascii('c')}, kSco},
+        Bytes{"ScoF1Held", E + "[M" + E + "[M" + E + "[M", {fn(1), fn(1), fn(1)}, kSco},
+        Bytes{"ShorterStringAtTheTimeout", E + "u", {arrow(3)}, kHp},
+        Bytes{"LongerStringWhenItComes", E + "u\r", {fn(6)}, kHp},
+        // Alt: ESC before a whole key sequence gives the key alone,
+        // never the Escape key (rxvt sends Alt-Up as ESC ESC [ A).
+        Bytes{"AltUp", E + E + "[A", {kUp}},
+        Bytes{"AltUpApplicationMode", E + E + "OA" + E + E + "[1;3A", {kUp, kUp}},
+        Bytes{"AltF5", E + E + "[15~", {fn(5)}},
+        Bytes{"AltInsertIsNothing", E + E + "[2~q", {ascii('q')}},
+        Bytes{"AltWithTerminalString", E + E + "A", {kUp}, kVt52},
+        Bytes{"AltWithShorterStringAtTheTimeout", E + E + "u", {arrow(3)}, kHp},
+        Bytes{"EscapeThenAltLetter", E + E + "x", {kEscape, ascii('x')}},
+        Bytes{"EscapeThenAltUp", E + E + E + "[A", {kEscape, kUp}},
+        Bytes{"EscapeBeforeCutSequence", E + E + "[1;", {kEscape}},
+        // A lone byte at the timeout is a key of its own: a Latin-1
+        // letter, or a UTF-8 character cut short, is no Escape.
+        Bytes{"Latin1Letter", "\xe9", {ascii('\xe9')}},
+        Bytes{"CutUtf8", "a\xe2\x82", {ascii('a'), ascii('\xe2')}},
+        // A sequence grown past the longest any terminal sends is
+        // dropped at the same byte however it arrived.
+        Bytes{"OverlongSequence",
+              E + "[" + std::string(40, '1') + "A",
+              {ascii('1'), ascii('1'), ascii('1'), ascii('1'), ascii('1'), ascii('1'), ascii('1'),
+               ascii('1'), ascii('1'), ascii('A')}}),
     [](const testing::TestParamInfo<Bytes>& info) { return info.param.name; });
 
 TEST(KeyDecoder, AutoRepeatInOneReadKeepsEveryPress) {
@@ -196,6 +236,57 @@ TEST(Terminfo, ReadsTheTerminalsOwnStrings) {
     KeyDecoder decoder(xterm.keys);
     decoder.feed("\x1bOA\x1bOB", {});
     EXPECT_EQ(drain(decoder), (std::vector<Key>{arrow(8), arrow(2)}));
+}
+
+// The keypad's digits in application mode are the digits' arrows on every
+// terminal, although vt100's entry names them function keys and corners.
+TEST(Terminfo, Vt100KeypadDigitsAreArrows) {
+    KeyDecoder decoder(terminal::loadCapabilities("vt100").keys);
+    decoder.feed("\x1bOx\x1bOr\x1bOt\x1bOv\x1bOu\x1bOP", {});
+    EXPECT_EQ(drain(decoder),
+              (std::vector<Key>{kUp, arrow(2), arrow(4), arrow(6), ascii('5'), fn(1)}));
+}
+
+// Every key string of every terminal in the list gives its own key: alone,
+// before a typed letter, one byte at a time, and after ESC (Alt with it). A
+// string listed for two keys gives the first.
+TEST(Terminfo, EveryTerminalsStringsGiveTheirKeys) {
+    for (const char* name : kKeyTerminals) {
+        KeyTable table = terminal::loadCapabilities(name).keys;
+        ASSERT_FALSE(table.empty())
+            << "no terminfo entry for " << name << " (Debian: ncurses-term)";
+        for (const auto& [sequence, listedKey] : table) {
+            Key key = listedKey;
+            for (const auto& [other, otherKey] : table) {
+                if (other == sequence) {
+                    key = otherKey;
+                    break;
+                }
+            }
+            SCOPED_TRACE(std::string(name) + " " + sequence.substr(1));
+            Clock::time_point t0;
+            const std::vector<Key> thenX{key, ascii('x')};
+
+            KeyDecoder alone(table);
+            alone.feed(sequence, t0);
+            alone.expire(t0 + KeyDecoder::kEscapeTimeout);
+            EXPECT_EQ(drain(alone), std::vector<Key>{key});
+
+            KeyDecoder beforeLetter(table);
+            beforeLetter.feed(sequence + "x", t0);
+            EXPECT_EQ(drain(beforeLetter), thenX);
+
+            KeyDecoder byteByByte(table);
+            for (char c : sequence + "x") {
+                byteByByte.feed(std::string(1, c), t0);
+            }
+            EXPECT_EQ(drain(byteByByte), thenX);
+
+            KeyDecoder alt(table);
+            alt.feed(E + sequence + "x", t0);
+            EXPECT_EQ(drain(alt), thenX);
+        }
+    }
 }
 
 TEST(Terminfo, DropsPaddingAndFallsBackToAnsi) {

@@ -52,6 +52,16 @@ constexpr KeyCapability kKeyCapabilities[] = {
     {"kf12", {FUNCTION, 12}},
 };
 
+// ESC O p .. ESC O y are the keypad's digits 0 .. 9 in application mode, which
+// keypad transmit mode (smkx) switches on. The entries of vt100 and its kin
+// name them function keys (kf0-kf10) or keypad corners (ka1 .. kc3) instead;
+// they are left to the decoder, which reads them as the digits, so keypad 8
+// and 2 move the paddle on every terminal.
+bool isKeypadDigit(const std::string& sequence) {
+    return sequence.size() == 3 && sequence[0] == '\x1b' && sequence[1] == 'O' &&
+           sequence[2] >= 'p' && sequence[2] <= 'y';
+}
+
 // A terminfo string without its padding marks ("$<5>"): padding asks for
 // delays that only hardware terminals at low baud rates ever needed.
 std::string stringCapability(const char* name) {
@@ -218,7 +228,7 @@ Capabilities loadCapabilities(const char* termName) {
         for (const auto& [name, key] : kKeyCapabilities) {
             std::string sequence = stringCapability(name);
             // Single bytes are typed characters already; only sequences count.
-            if (sequence.size() > 1 && sequence[0] == '\x1b') {
+            if (sequence.size() > 1 && sequence[0] == '\x1b' && !isKeypadDigit(sequence)) {
                 caps.keys.emplace_back(sequence, key);
             }
         }
