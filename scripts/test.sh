@@ -2,22 +2,37 @@
 # Builds the game and runs every test twice: in a plain build, and in a build
 # with AddressSanitizer and UndefinedBehaviorSanitizer; before them, fuzzes the
 # key decoder for a fixed time with each set of key tables. Installs the
-# Debian packages the tests need when they are missing.
+# Debian packages the tests need when they are missing (as root, or through
+# sudo); a user who can do neither is told what to install, and the script
+# stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make pkg-config clang-format libncurses-dev ncurses-term libgtest-dev libbenchmark-dev libvterm-dev mandoc man-db groff-base clang-15 libfuzzer-15-dev)
+# dpkg-dev and file: CPack's DEB generator works out the package's
+# dependencies with them.
+packages=(cmake g++ make pkg-config clang-format libncurses-dev ncurses-term libgtest-dev
+    libbenchmark-dev libvterm-dev mandoc man-db groff-base dpkg-dev file clang-15
+    libfuzzer-15-dev)
 missing=()
 for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
-        missing+=("$package")
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$package")
 done
 if ((${#missing[@]})); then
+    install=(apt-get install -y --no-install-recommends "${missing[@]}")
+    if [ "$(id -u)" -eq 0 ]; then
+        sudo=()
+    elif command -v sudo >/dev/null; then
+        sudo=(sudo)
+    else
+        echo "The tests need these Debian packages, which are not installed: ${missing[*]}" >&2
+        echo "Install them as root with:" >&2
+        echo "  apt-get update && ${install[*]}" >&2
+        exit 1
+    fi
     echo "Installing: ${missing[*]}"
-    sudo=""
-    if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
-    $sudo apt-get update
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"
 fi
 
 echo "=== format"

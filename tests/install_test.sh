@@ -10,7 +10,7 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 program="$prefix/bin/paddleball"
-page="$prefix/share/man/man6/paddleball.6"
+page="$prefix/share/man/man6/paddleball.6.gz"  # compressed, as Debian installs pages
 [ -x "$program" ] || { echo "FAIL: $program is not installed"; exit 1; }
 [ -f "$page" ] || { echo "FAIL: $page is not installed"; exit 1; }
 
@@ -23,4 +23,4 @@ render=$(MANWIDTH=80 man -l "$page" 2>&1 >/dev/null || true)
 [ -z "$render" ] || { echo "FAIL: man -l warned:"; echo "$render"; exit 1; }
 grep -q 'EXIT STATUS' <(MANWIDTH=80 man -l "$page" 2>/dev/null) ||
     { echo "FAIL: the page renders without its EXIT STATUS section"; exit 1; }
-echo "installed and rendered: bin/paddleball, share/man/man6/paddleball.6"
+echo "installed and rendered: bin/paddleball, share/man/man6/paddleball.6.gz"

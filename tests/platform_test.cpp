@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -10,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "platform/posix/terminal.h"
 #include "platform/window.h"
@@ -117,8 +121,12 @@ TEST(Window, ClosingWaitsForAKeyUnlessToldNotTo) {
             }
             _exit(0);
         }
+        // A waiting window must still be open after a while with no key; one
+        // that does not wait must close well within a deadline that only a
+        // hang reaches, however slow a loaded machine is.
         int status = 0;
-        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(300);
+        Clock::time_point deadline =
+            Clock::now() + (wait ? std::chrono::milliseconds(300) : std::chrono::seconds(30));
         pid_t ended = 0;
         while (ended == 0 && Clock::now() < deadline) {
             ended = waitpid(pid, &status, WNOHANG);
@@ -130,10 +138,44 @@ TEST(Window, ClosingWaitsForAKeyUnlessToldNotTo) {
             EXPECT_EQ(waitpid(pid, &status, 0), pid);
         } else {
             EXPECT_EQ(ended, pid) << "waited though told not to";
+            if (ended == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
         }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         close(master);
     }
+}
+
+// What is typed after the program's last read (the next shell command, typed
+// the moment "Game Over" shows) is still there for the shell once the
+// terminal is given back: restoring the modes must not flush the input.
+TEST(RawMode, GivingTheTerminalBackKeepsWhatWasTypedAhead) {
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ASSERT_TRUE(terminal::enableRawMode(slave));
+    const std::string typed = "echo next\r";
+    ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    // The pseudo-terminal passes typed bytes on asynchronously: wait until
+    // all of them are queued for reading.
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    int queued = 0;
+    while (ioctl(slave, FIONREAD, &queued) == 0 && queued < static_cast<int>(typed.size()) &&
+           Clock::now() < deadline) {
+        struct pollfd in = {slave, POLLIN, 0};
+        poll(&in, 1, 10);
+    }
+    ASSERT_EQ(queued, static_cast<int>(typed.size()));
+
+    terminal::disableRawMode();
+
+    fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
+    char buf[64];
+    ssize_t n = read(slave, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), typed);
+    close(master);
+    close(slave);
 }
 
 TEST(RawMode, RefusesSomethingThatIsNotATerminal) {

@@ -116,8 +116,8 @@ TEST(Output, WithoutATerminalOnlyTheClearIsSent) {
 }
 
 // Each tick's clear, status line and board leave the game in one write, so a
-// reader never sees part of a board: every read after the dialogue starts at
-// a clear and ends at the end of a board.
+// reader never sees part of a board: every write after the dialogue starts at
+// a clear and ends at the end of a board, and there is one a board.
 TEST(Output, EachBoardArrivesWhole) {
     testgame::PipedRun run = runPiped("20\n30\n15\n");
     ASSERT_TRUE(run.ending.exited(0)) << describe(run.ending);
@@ -140,10 +140,11 @@ TEST(Output, EachBoardArrivesWhole) {
             chunk.compare(chunk.size() - end.size(), end.size(), end) == 0) {
             chunk.erase(chunk.size() - end.size());
         }
-        EXPECT_EQ(chunk.rfind(kAnsiClear, 0), 0u) << "read " << reads << " starts mid-board";
-        EXPECT_EQ(chunk.back(), '\n') << "read " << reads << " ends mid-board";
+        EXPECT_EQ(chunk.rfind(kAnsiClear, 0), 0u) << "write " << reads << " starts mid-board";
+        EXPECT_EQ(chunk.back(), '\n') << "write " << reads << " ends mid-board";
     }
-    EXPECT_GE(reads, 20);
+    EXPECT_EQ(static_cast<std::size_t>(reads), boardsOf(run.out, kAnsiClear).size())
+        << "one write a board";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,7 +71,11 @@ std::string describe(const Ending& ending) {
 PipedRun runPiped(const std::string& answers, const std::string& term, std::chrono::seconds limit) {
     signal(SIGPIPE, SIG_IGN);  // the game may end before reading every answer
     int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    // A sequenced-packet socket for standard output: each of the game's writes
+    // arrives as one record, never merged with the next by a late reader.
+    if (pipe2(in, O_CLOEXEC) != 0 ||
+        socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, out) != 0 ||
+        pipe2(err, O_CLOEXEC) != 0) {
         std::abort();
     }
     pid_t pid = fork();
@@ -275,6 +280,16 @@ std::string PtyGame::row(int r) const {
         text += cell(r, c);
     }
     return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+std::string PtyGame::beforeCursor() const {
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
+    std::string text;
+    for (int c = 0; c < cursor.col && c < cols_; c++) {
+        text += cell(cursor.row, c);
+    }
+    return text;
 }
 
 std::string PtyGame::screen() const {

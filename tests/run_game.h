@@ -32,11 +32,13 @@ struct PipedRun {
     std::string out;
     std::string err;
     Ending ending;
-    std::vector<std::size_t> writeSizes;  // the size of each read of standard output
+    std::vector<std::size_t> writeSizes;  // the size of each write to standard output
 };
 
 // Runs the game in a new session without a controlling terminal, its
 // standard input fed from answers, with TERM set as given (unset when empty).
+// Standard output is a socket that keeps each write a record of its own, so
+// writeSizes holds the game's writes however late the test reads them.
 // A game still running after the time limit is killed.
 PipedRun runPiped(const std::string& answers, const std::string& term = "",
                   std::chrono::seconds limit = std::chrono::seconds(30));
@@ -72,18 +74,22 @@ public:
     std::string bytesFor(VTermKey key);
 
     // Reads the game's output into the emulator until pred holds or the time
-    // runs out; returns whether it held.
+    // runs out; returns whether it held. The default limit only bounds a hang:
+    // a loaded machine may keep a test off the CPU for seconds.
     bool waitFor(const std::function<bool()>& pred,
-                 std::chrono::milliseconds limit = std::chrono::seconds(10));
+                 std::chrono::milliseconds limit = std::chrono::seconds(30));
     bool waitForText(const std::string& text,
-                     std::chrono::milliseconds limit = std::chrono::seconds(10));
+                     std::chrono::milliseconds limit = std::chrono::seconds(30));
 
     std::string row(int r) const;  // one screen row, trailing blanks dropped
     std::string screen() const;    // all rows joined by '\n'
     char cell(int r, int c) const;
+    // The text on the cursor's row left of the cursor, blanks kept: "$ " when
+    // a shell with that prompt waits for a command.
+    std::string beforeCursor() const;
 
     // Waits for the game to end, reading its output meanwhile.
-    Ending wait(std::chrono::milliseconds limit = std::chrono::seconds(15));
+    Ending wait(std::chrono::milliseconds limit = std::chrono::seconds(30));
 
     struct termios modes() const;  // the terminal's modes as the game sees them
     pid_t pid() const { return pid_; }

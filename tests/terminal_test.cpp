@@ -34,6 +34,15 @@ Status statusOf(const PtyGame& game) {
     return s;
 }
 
+// Whether a whole board is on the screen: its status line at the top and its
+// bottom border drawn (a read may stop part way through a tick's output, and
+// each tick starts by clearing the screen). The status lines of a game change
+// every tick, so the tests wait for a state that lasts (the paddle's row, the
+// ball past a column), never for one tick's frame.
+bool boardShown(const PtyGame& game, int height) {
+    return statusOf(game).x >= 0 && game.row(height).rfind("|_", 0) == 0;
+}
+
 void answer(PtyGame& game, const std::string& speed, const std::string& width,
             const std::string& height) {
     for (const std::string& a : {speed, width, height}) {
@@ -52,7 +61,7 @@ TEST(Terminal, PromptsShareTheLineWithTheTypedAnswers) {
     EXPECT_EQ(game.row(1), "Enter the width(30 recommended): 30");
     EXPECT_EQ(game.row(2), "Enter the height(15 recommended):");
     game.type("15\r");
-    EXPECT_TRUE(game.waitForText("(2,2) 1")) << game.screen();
+    EXPECT_TRUE(game.waitFor([&] { return boardShown(game, 15); })) << game.screen();
 }
 
 TEST(Terminal, ArrowKeysMoveThePaddleOnTheNextBoards) {
@@ -70,13 +79,15 @@ TEST(Terminal, ArrowKeysMoveThePaddleOnTheNextBoards) {
             game.press(VTERM_KEY_DOWN);
         }
     }
-    ASSERT_TRUE(game.waitFor([&] { return statusOf(game).paddle == 3; })) << game.screen();
+    ASSERT_TRUE(game.waitFor([&] { return statusOf(game).paddle == 3 && boardShown(game, 15); }))
+        << game.screen();
     // Screen row 1 is board row 0.
     EXPECT_EQ(game.cell(1 + 3, paddleColumn), '|') << game.screen();
     EXPECT_EQ(game.cell(1 + 1, paddleColumn), ' ') << game.screen();
 
     game.press(VTERM_KEY_UP);
-    ASSERT_TRUE(game.waitFor([&] { return statusOf(game).paddle == 2; })) << game.screen();
+    ASSERT_TRUE(game.waitFor([&] { return statusOf(game).paddle == 2 && boardShown(game, 15); }))
+        << game.screen();
     EXPECT_EQ(game.cell(1 + 2, paddleColumn), '|') << game.screen();
     EXPECT_EQ(game.cell(1 + 3, paddleColumn), ' ') << game.screen();
 }
@@ -119,7 +130,7 @@ TEST_P(WayOutTest, GivesTheTerminalBack) {
     struct termios before = game.modes();
     const std::string upBefore = game.bytesFor(VTERM_KEY_UP);
     answer(game, "100", "30", way.height);
-    ASSERT_TRUE(game.waitForText("(2,2) 1")) << game.screen();
+    ASSERT_TRUE(game.waitFor([&] { return statusOf(game).paddle == 1; })) << game.screen();
 
     way.end(game);
     Ending ending = game.wait();
@@ -173,25 +184,41 @@ TEST(Terminal, ClosedOutputPipeGivesTheTerminalBack) {
     EXPECT_EQ(game.bytesFor(VTERM_KEY_UP), upBefore) << "keypad transmit mode is off again";
 }
 
+// An interactive bash with "$ " as its prompt, on the pseudo-terminal.
+const std::vector<std::string> kShell = {"/usr/bin/env", "PS1=$ ",      "/bin/bash",
+                                         "--norc",       "--noprofile", "-i"};
+
+// Whether the shell shows its prompt and waits for a command (after a game
+// that ends with "Game Over" the prompt follows on the same line).
+bool promptShown(const PtyGame& shell) {
+    const std::string line = shell.beforeCursor();
+    return line.size() >= 2 && line.compare(line.size() - 2, 2, "$ ") == 0;
+}
+
+// The lines the shell's "stty -g" printed: the terminal's modes as a string.
+std::vector<std::string> modesShown(const PtyGame& shell) {
+    static const std::regex sttyLine(R"([0-9a-f]+(:[0-9a-f]+){10,})");
+    std::vector<std::string> shown;
+    for (int r = 0; r < kRows; r++) {
+        if (std::regex_match(shell.row(r), sttyLine)) {
+            shown.push_back(shell.row(r));
+        }
+    }
+    return shown;
+}
+
 // Ctrl-Z in a shell with job control: while the game is stopped the shell has
 // the terminal in its own modes (bash puts back its own; the keypad mode is
-// the game's to undo); after fg the game plays on with echo off.
+// the game's to undo); after fg the game plays on with echo off. Each command
+// is typed once the prompt is back, as a person would.
 TEST(Terminal, StopAndContinueFromAShell) {
-    PtyGame shell(kRows, kCols, {"/bin/bash", "--norc", "--noprofile", "-i"});
-    static const std::regex sttyLine(R"([0-9a-f]+(:[0-9a-f]+){10,})");
-    auto modesShown = [&] {
-        std::vector<std::string> shown;
-        for (int r = 0; r < kRows; r++) {
-            if (std::regex_match(shell.row(r), sttyLine)) {
-                shown.push_back(shell.row(r));
-            }
-        }
-        return shown;
-    };
-    shell.type("PS1='$ '; stty -g\r");
-    ASSERT_TRUE(shell.waitFor([&] { return modesShown().size() == 1; })) << shell.screen();
-    const std::string shellModes = modesShown()[0];
+    PtyGame shell(kRows, kCols, kShell);
+    ASSERT_TRUE(shell.waitFor([&] { return promptShown(shell); })) << shell.screen();
+    shell.type("stty -g\r");
+    ASSERT_TRUE(shell.waitFor([&] { return modesShown(shell).size() == 1; })) << shell.screen();
+    const std::string shellModes = modesShown(shell)[0];
 
+    ASSERT_TRUE(shell.waitFor([&] { return promptShown(shell); })) << shell.screen();
     shell.type(testgame::gamePath() + "\r");
     ASSERT_TRUE(shell.waitForText("(100 recommended):")) << shell.screen();
     answer(shell, "100", "30", "15");
@@ -199,11 +226,13 @@ TEST(Terminal, StopAndContinueFromAShell) {
 
     shell.type("\x1a");  // Ctrl-Z
     ASSERT_TRUE(shell.waitForText("Stopped")) << shell.screen();
+    ASSERT_TRUE(shell.waitFor([&] { return promptShown(shell); })) << shell.screen();
     shell.type("clear; stty -g\r");
-    ASSERT_TRUE(shell.waitFor([&] { return modesShown().size() == 1; })) << shell.screen();
-    EXPECT_EQ(modesShown()[0], shellModes) << "the stopped game left the shell its modes";
+    ASSERT_TRUE(shell.waitFor([&] { return modesShown(shell).size() == 1; })) << shell.screen();
+    EXPECT_EQ(modesShown(shell)[0], shellModes) << "the stopped game left the shell its modes";
     EXPECT_EQ(shell.bytesFor(VTERM_KEY_UP), "\x1b[A") << "keypad transmit mode is off";
 
+    ASSERT_TRUE(shell.waitFor([&] { return promptShown(shell); })) << shell.screen();
     shell.type("fg\r");
     ASSERT_TRUE(shell.waitFor([&] { return statusOf(shell).x >= 6; })) << shell.screen();
     shell.type("zz");
@@ -212,9 +241,29 @@ TEST(Terminal, StopAndContinueFromAShell) {
     shell.press(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(shell.waitForText("Game Over")) << shell.screen();
 
+    ASSERT_TRUE(shell.waitFor([&] { return promptShown(shell); })) << shell.screen();
     shell.type("clear; stty -g\r");
-    ASSERT_TRUE(shell.waitFor([&] { return modesShown().size() == 1; })) << shell.screen();
-    EXPECT_EQ(modesShown()[0], shellModes) << "the ended game left the shell its modes";
+    ASSERT_TRUE(shell.waitFor([&] { return modesShown(shell).size() == 1; })) << shell.screen();
+    EXPECT_EQ(modesShown(shell)[0], shellModes) << "the ended game left the shell its modes";
+    ASSERT_TRUE(shell.waitFor([&] { return promptShown(shell); })) << shell.screen();
+    shell.type("exit\r");
+    EXPECT_TRUE(shell.wait().exited(0));
+}
+
+// The next command typed the moment "Game Over" shows, before the game has
+// given the terminal back and before the shell's prompt is there, is not lost:
+// the shell runs it.
+TEST(Terminal, ALineTypedAtGameOverReachesTheShell) {
+    PtyGame shell(kRows, kCols, kShell);
+    ASSERT_TRUE(shell.waitFor([&] { return promptShown(shell); })) << shell.screen();
+    shell.type(testgame::gamePath() + "\r");
+    ASSERT_TRUE(shell.waitForText("(100 recommended):")) << shell.screen();
+    answer(shell, "20", "8", "6");
+    ASSERT_TRUE(shell.waitForText("Game Over")) << shell.screen();
+    shell.type("echo \"typed after the game: $((6 * 7))\"\r");
+    // Only the shell's output has the sum worked out; the echoed line has not.
+    EXPECT_TRUE(shell.waitForText("typed after the game: 42")) << shell.screen();
+    ASSERT_TRUE(shell.waitFor([&] { return promptShown(shell); })) << shell.screen();
     shell.type("exit\r");
     EXPECT_TRUE(shell.wait().exited(0));
 }

@@ -123,13 +123,15 @@ void applyRawModes() {  // signal-safe
     }
 }
 
-// TCSAFLUSH drops keys typed but not yet read, so a held arrow key does not
-// spill into the shell as "^[[A" after the game.
+// TCSADRAIN, as curses' endwin uses: what is typed after the game's last read
+// (the next command, typed the moment "Game Over" shows) stays queued for the
+// shell. TCSAFLUSH would throw it away; the keys pressed during play are read
+// and dropped by the game already, so a flush would protect almost nothing.
 void restoreModes() {  // signal-safe
     if (rawApplied) {
         rawApplied = 0;
         writeAll(keypadOff);
-        tcsetattr(rawFd, TCSAFLUSH, &savedModes);
+        tcsetattr(rawFd, TCSADRAIN, &savedModes);
     }
 }
 

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Shows that no test fails by chance: runs the whole suite REPEAT times over
+# (20 by default; ctest stops a test at its first failure), in a fresh plain
+# build and a fresh sanitized build, while two busy loops keep both cores
+# loaded. Fresh build folders have no timing records, so ctest runs the tests
+# in the order a first run, such as CI's, meets them.
+# Usage: scripts/stress-tests.sh [REPEAT]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repeat=${1:-20}
+jobs=2
+
+busy=()
+stop_busy() {
+    for pid in "${busy[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+}
+trap stop_busy EXIT
+
+summary=()
+for variant in "build-stress" "build-stress-sanitize -DPADDLEBALL_SANITIZE=ON"; do
+    read -r dir flags <<<"$variant"
+    echo "=== $dir: a fresh build"
+    rm -rf "$dir"
+    # shellcheck disable=SC2086  # flags is a list of words
+    cmake -S . -B "$dir" -DPADDLEBALL_REQUIRE_ALL_TESTS=ON $flags >/dev/null
+    cmake --build "$dir" -j"$jobs" >/dev/null
+
+    echo "=== $dir: every test $repeat times, both cores busy"
+    for _ in 1 2; do
+        while :; do :; done &
+        busy+=($!)
+    done
+    start=$(date +%s)
+    status=0
+    ctest --test-dir "$dir" -j"$jobs" --repeat until-fail:"$repeat" --timeout 300 \
+        --output-on-failure >"$dir/stress.log" 2>&1 || status=$?
+    seconds=$(($(date +%s) - start))
+    stop_busy
+    busy=()
+    tail -n 3 "$dir/stress.log"
+    if ((status != 0)); then
+        grep -E '\*\*\*|Failed|Timeout' "$dir/stress.log" || true
+        echo "FAILED: $dir (the whole log: $dir/stress.log)"
+        exit 1
+    fi
+    summary+=("$dir: $(grep -E 'tests passed' "$dir/stress.log"), $repeat times each, in ${seconds} s")
+done
+echo "=== summary"
+printf '%s\n' "${summary[@]}"
