@@ -23,9 +23,10 @@ void layOutBoard(apmatrix<char>& board) {
 
 namespace {
 
-// Lines of the board built at a time: 64 cells of a column are one or two
-// cache lines of its array.
-constexpr int kBandLines = 64;
+// Lines of the board built at a time: each column is read 128 cells at a
+// time, two or three whole cache lines of its array (measured: 64 lines cost
+// 10% more, 32 lines 40% more; more than 128 gain nothing).
+constexpr int kBandLines = 128;
 // At most this many bytes of lines are built at a time (a band of fewer lines
 // on very wide boards); a board so wide that not even 8 lines fit is drawn
 // cell by cell.
