@@ -36,7 +36,7 @@ public:
     // The cursor to the top-left corner. Before the first frame the screen is
     // blanked too (the game's questions go) and the cursor is hidden.
     virtual void home(bool firstFrame) = 0;
-    // Characters at the cursor, which moves along; never past the row's end.
+    // Characters at the cursor, which moves along.
     virtual void text(const char* characters, std::size_t count) = 0;
     virtual void eraseToLineEnd() = 0;  // from the cursor to the end of its row
     virtual void nextLine() = 0;        // to the start of the row below (never from the bottom row)
