@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Measures whole games of the built program, played without keys.
 
-Each game is played twice, once in quiet and once under a stream of signals
-(SIGCONT and SIGWINCH by turns, one a millisecond, from a process of their
-own), and each of those twice:
+By default each game is played twice, once in quiet and once under a stream
+of signals (SIGCONT and SIGWINCH by turns, one a millisecond, from a process
+of their own), and each of those twice:
 - under strace -ttt: the write calls on standard output, and the shortest
   period between two of the game's own board writes (strace slows every
   system call, so this run gives counts and a lower bound, not overshoots);
@@ -11,8 +11,15 @@ own), and each of those twice:
   boards arrive on a pipe (the reader's wake-up adds about 0.1 ms of jitter
   either way), and the game's CPU time over the wall time.
 
+With --versus-cat, a game without a pause (board 1000 by 500 by default) is
+played with its output sent to /dev/null, and by turns cat sends the same
+bytes from a file to /dev/null; the median times of the two, and their ratio,
+are the cost of drawing the boards against the cost of merely copying them.
+
 Usage: bench/measure.py [--program build/paddleball] [--speed 20]
                         [--width 30] [--height 15]
+       bench/measure.py --versus-cat [--program build/paddleball]
+                        [--width 1000] [--height 500] [--rounds 11]
 """
 import argparse
 import os
@@ -82,6 +89,28 @@ def untraced(program, answers, signals):
     return arrivals, usage.ru_utime + usage.ru_stime, time.monotonic() - start
 
 
+def wall_time(command, answers):
+    """Seconds from the start of command to its end, its output sent to /dev/null."""
+    start = time.perf_counter()
+    subprocess.run(command, input=answers.encode(), stdout=subprocess.DEVNULL, env=no_term(),
+                   start_new_session=True, check=True)
+    return time.perf_counter() - start
+
+
+def versus_cat(program, answers, rounds):
+    """Times the game and cat of the game's own output by turns, both to
+    /dev/null; returns the two lists of seconds and the output's size."""
+    with tempfile.NamedTemporaryFile() as output:
+        subprocess.run([program], input=answers.encode(), stdout=output, env=no_term(),
+                       start_new_session=True, check=True)
+        size = os.path.getsize(output.name)
+        game, cat = [], []
+        for _ in range(rounds):
+            game.append(wall_time([program], answers))
+            cat.append(wall_time(["cat", output.name], ""))
+    return game, cat, size
+
+
 def periods(times):
     return [(b - a) * 1000 for a, b in zip(times, times[1:])]
 
@@ -90,9 +119,26 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", default="build/paddleball")
     parser.add_argument("--speed", type=int, default=20)
-    parser.add_argument("--width", type=int, default=30)
-    parser.add_argument("--height", type=int, default=15)
+    parser.add_argument("--width", type=int)
+    parser.add_argument("--height", type=int)
+    parser.add_argument("--versus-cat", action="store_true")
+    parser.add_argument("--rounds", type=int, default=11)
     args = parser.parse_args()
+
+    if args.versus_cat:
+        width, height = args.width or 1000, args.height or 500
+        game, cat, size = versus_cat(args.program, f"0\n{width}\n{height}\n", args.rounds)
+        print(f"game: no pause, board {width} by {height}, no keys, {size / 1e6:.1f} MB of"
+              f" output; {args.rounds} rounds each, by turns")
+        for label, times in (("game to /dev/null", game), ("cat to /dev/null", cat)):
+            print(f"  {label:18} median {statistics.median(times) * 1000:7.1f} ms,"
+                  f" best {min(times) * 1000:7.1f} ms")
+        print(f"  game / cat: median {statistics.median(game) / statistics.median(cat):.2f},"
+              f" best {min(game) / min(cat):.2f}")
+        return
+
+    args.width = args.width or 30
+    args.height = args.height or 15
     answers = f"{args.speed}\n{args.width}\n{args.height}\n"
 
     print(f"game: pause {args.speed} ms, board {args.width} by {args.height}, no keys")

@@ -44,6 +44,30 @@ TEST(Display, FirstIndexRunsAcrossSecondDown) {
     EXPECT_EQ(out.text(), "ab \nc  \n");
 }
 
+// The board is copied in blocks of 8 by 8 cells, bands of lines at a time,
+// with the cells at the right and bottom edges copied one by one. Boards of
+// every kind of edge, each cell holding a character of its own, must come out
+// exactly as the board's lines read cell by cell; the widest is too wide for
+// a band and is drawn cell by cell.
+TEST(Display, EveryCellInItsPlaceWhateverTheSize) {
+    const std::pair<int, int> sizes[] = {{1, 1},    {3, 2},   {8, 8},      {9, 17},    {16, 7},
+                                         {23, 130}, {64, 64}, {1000, 500}, {140000, 9}};
+    for (auto [width, height] : sizes) {
+        apmatrix<char> board(width, height, ' ');
+        std::string expected;
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; x < width; x++) {
+                board[x][y] = static_cast<char>(' ' + (x * 7 + y * 13) % 95);
+                expected += board[x][y];
+            }
+            expected += '\n';
+        }
+        CaptureStdout out;
+        dispMat(board);
+        ASSERT_EQ(out.text(), expected) << width << " by " << height;
+    }
+}
+
 // One tick of moveBall on a 30 by 15 board (W - 2 = 28, H - 2 = 13): the ball
 // at (px, py) moving (mx, my), the paddle at row pdy, and the key taken.
 struct Step {

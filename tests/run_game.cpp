@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -245,6 +246,7 @@ void PtyGame::pump(int timeoutMs) {
         ssize_t n;
         while ((n = read(master_, buf, sizeof buf)) > 0) {
             vterm_input_write(vt_, buf, static_cast<size_t>(n));
+            output_.append(buf, static_cast<std::size_t>(n));
         }
     }
     if (!reaped_ && waitpid(pid_, &ending_.status, WNOHANG) == pid_) {
@@ -312,6 +314,17 @@ Ending PtyGame::wait(std::chrono::milliseconds limit) {
     }
     pump(0);  // whatever it wrote last
     return ending_;
+}
+
+void PtyGame::resize(int rows, int cols) {
+    pump(0);  // what was written for the old size is read at the old size
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vt_, rows, cols);
+    struct winsize size = {};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &size);
 }
 
 struct termios PtyGame::modes() const {

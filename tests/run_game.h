@@ -91,6 +91,12 @@ public:
     // Waits for the game to end, reading its output meanwhile.
     Ending wait(std::chrono::milliseconds limit = std::chrono::seconds(30));
 
+    // Gives the terminal a new size, as a player dragging its window does:
+    // the program is sent SIGWINCH.
+    void resize(int rows, int cols);
+    // Every byte the program has written so far, as the terminal read it.
+    const std::string& output() const { return output_; }
+
     struct termios modes() const;  // the terminal's modes as the game sees them
     pid_t pid() const { return pid_; }
 
@@ -105,6 +111,7 @@ private:
     VTerm* vt_;
     VTermScreen* vtScreen_;
     std::string keyBytes_;  // what the emulator sends back to the program
+    std::string output_;
 };
 
 bool sameModes(const struct termios& a, const struct termios& b);

@@ -25,40 +25,86 @@ WholeWriteBuffer::int_type WholeWriteBuffer::overflow(int_type ch) {
     return sputc(traits_type::to_char_type(ch));
 }
 
-int WholeWriteBuffer::sync() {
-    const char* data = pbase();
-    std::size_t left = static_cast<std::size_t>(pptr() - pbase());
-    int result = 0;
-    while (left > 0) {
-        ssize_t n = write(fd_, data, left);
+bool WholeWriteBuffer::writeAll(const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd_, data, size);
         if (n > 0) {
             data += n;
-            left -= static_cast<std::size_t>(n);
+            size -= static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EAGAIN) {
             // Standard output was left non-blocking by someone else.
             struct pollfd out = {fd_, POLLOUT, 0};
             poll(&out, 1, -1);
         } else if (n < 0 && errno != EINTR) {
-            result = -1;
-            break;
+            return false;
         }
     }
+    return true;
+}
+
+int WholeWriteBuffer::sync() {
+    bool written = writeAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
     setp(buffer_.data(), buffer_.data() + buffer_.size());
-    return result;
+    return written ? 0 : -1;
+}
+
+void WholeWriteBuffer::passTo(frames::FrameWriter& frames) {
+    frames.write(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
+
+struct ScreenWriteBuffer::Frames {
+    explicit Frames(std::string& out) : painter(terminal::capabilities().screen, out) {}
+    frames::SequencePainter painter;
+    frames::FrameWriter writer{painter};
+};
+
+ScreenWriteBuffer::ScreenWriteBuffer(int fd) : WholeWriteBuffer(fd) {}
+ScreenWriteBuffer::~ScreenWriteBuffer() = default;
+
+void ScreenWriteBuffer::startFrame() {
+    if (!frames_) {
+        frames_ = std::make_unique<Frames>(out_);
+        terminal::takeScreen(fd());
+    }
+    passTo(frames_->writer);
+    if (terminal::screenResized()) {
+        int rows, cols;
+        terminal::screenSize(fd(), rows, cols);
+        frames_->writer.resize(rows, cols);
+    }
+    frames_->writer.startFrame();
+}
+
+int ScreenWriteBuffer::sync() {
+    if (!frames_) {
+        return WholeWriteBuffer::sync();
+    }
+    passTo(frames_->writer);
+    frames_->writer.flush();
+    bool written = writeAll(out_.data(), out_.size());
+    out_.clear();
+    return written ? 0 : -1;
 }
 
 namespace {
 
 // Installed before main runs and removed after it returns, so every write to
 // std::cout in the program goes through it. std::cout is constructed before
-// this object (the <iostream> above sees to that) and flushed after it.
+// this object (the <iostream> above sees to that) and flushed after it. On a
+// terminal the frames are drawn in place; anywhere else (a pipe, a file) the
+// text goes out as the game wrote it, so that a script reads plain frames.
 struct ConsoleSetup {
-    WholeWriteBuffer buffer{STDOUT_FILENO};
+    std::unique_ptr<WholeWriteBuffer> buffer;
     std::streambuf* previous;
 
-    ConsoleSetup() : previous(std::cout.rdbuf(&buffer)) {}
+    ConsoleSetup()
+        : buffer(isatty(STDOUT_FILENO) ? std::make_unique<ScreenWriteBuffer>(STDOUT_FILENO)
+                                       : std::make_unique<WholeWriteBuffer>(STDOUT_FILENO)),
+          previous(std::cout.rdbuf(buffer.get())) {}
     ~ConsoleSetup() {
         std::cout.flush();
+        terminal::releaseScreen();
         std::cout.rdbuf(previous);
     }
 } consoleSetup;
@@ -66,7 +112,11 @@ struct ConsoleSetup {
 }  // namespace
 
 void clrscr() {
-    // Whatever is pending goes out ahead of the blanking, in the same write as
-    // the board that follows it.
-    std::cout << terminal::capabilities().clear;
+    if (auto* screen = dynamic_cast<ScreenWriteBuffer*>(std::cout.rdbuf())) {
+        screen->startFrame();
+    } else {
+        // Whatever is pending goes out ahead of the blanking, in the same
+        // write as the board that follows it.
+        std::cout << terminal::capabilities().clear;
+    }
 }

@@ -2,8 +2,12 @@
 #ifndef PADDLEBALL_PLATFORM_POSIX_OUTPUT_H
 #define PADDLEBALL_PLATFORM_POSIX_OUTPUT_H
 
+#include <cstddef>
+#include <memory>
 #include <streambuf>
 #include <string>
+
+#include "platform/frames.h"
 
 // A stream buffer that grows to hold everything written between two flushes
 // and sends it with as few write calls as the kernel allows (one, unless the
@@ -18,9 +22,39 @@ protected:
     int_type overflow(int_type ch) override;  // grows the buffer
     int sync() override;                      // writes it all
 
+    // Writes size bytes to the file, waiting while it is full; false when a
+    // write fails.
+    bool writeAll(const char* data, std::size_t size);
+    // Hands what was written since the last call to frames, and empties the
+    // buffer.
+    void passTo(frames::FrameWriter& frames);
+
+    int fd() const { return fd_; }
+
 private:
     int fd_;
     std::string buffer_;  // the put area is all of it
+};
+
+// Standard output when it is a terminal: the game's text goes through a
+// frame writer (platform/frames.h), which draws each frame over the one
+// before, cut to the terminal's size, with the cursor hidden. The text before
+// the first frame (the questions) goes out as it is.
+class ScreenWriteBuffer : public WholeWriteBuffer {
+public:
+    explicit ScreenWriteBuffer(int fd);
+    ~ScreenWriteBuffer() override;
+
+    // The game's clear: a new frame starts after the text written so far.
+    void startFrame();
+
+protected:
+    int sync() override;
+
+private:
+    struct Frames;  // set up at the first frame
+    std::unique_ptr<Frames> frames_;
+    std::string out_;  // what goes to the terminal
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "platform/posix/terminal.h"
 
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,8 +16,9 @@ namespace terminal {
 namespace {
 
 // Sequences sent when terminfo does not know $TERM (unset, "dumb", or a type
-// missing from the database): the ANSI forms that every terminal in use today
-// understands. Keypad transmit mode has no such common form and is left alone.
+// missing from the database) or the type lacks them: the ANSI forms that every
+// terminal in use today understands. Keypad transmit mode has no such common
+// form and is left alone.
 constexpr char kAnsiClear[] = "\x1b[H\x1b[2J";  // cursor home, erase whole display
 
 // Terminfo capabilities that name a key this game can report.
@@ -99,11 +101,13 @@ std::string keypadOff;
 volatile sig_atomic_t rawWanted = 0;   // between enableRawMode and disableRawMode
 volatile sig_atomic_t rawApplied = 0;  // the terminal is in raw mode right now
 
-void writeAll(const std::string& text) {  // signal-safe
+// Blocks until all is written: a terminal that is not reading (paused, or its
+// output full) gets the restoring strings all the same once it reads again.
+void writeAll(int fd, const std::string& text) {  // signal-safe
     const char* p = text.data();
     std::size_t left = text.size();
     while (left > 0) {
-        ssize_t n = write(rawFd, p, left);
+        ssize_t n = write(fd, p, left);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -118,7 +122,7 @@ void writeAll(const std::string& text) {  // signal-safe
 void applyRawModes() {  // signal-safe
     if (rawWanted && !rawApplied) {
         tcsetattr(rawFd, TCSANOW, &rawModes);
-        writeAll(keypadOn);
+        writeAll(rawFd, keypadOn);
         rawApplied = 1;
     }
 }
@@ -130,10 +134,37 @@ void applyRawModes() {  // signal-safe
 void restoreModes() {  // signal-safe
     if (rawApplied) {
         rawApplied = 0;
-        writeAll(keypadOff);
+        writeAll(rawFd, keypadOff);
         tcsetattr(rawFd, TCSADRAIN, &savedModes);
     }
 }
+
+// ---- the screen ----------------------------------------------------------
+//
+// Plain data too, for the same handlers.
+
+int screenFd = -1;
+std::string hideCursor;
+std::string showCursor;  // ends a synchronized update left open, then shows the cursor
+volatile sig_atomic_t screenTaken = 0;   // between takeScreen and releaseScreen
+volatile sig_atomic_t cursorHidden = 0;  // hidden right now, as far as we know
+volatile sig_atomic_t resized = 0;
+
+void showCursorNow() {  // signal-safe
+    if (cursorHidden) {
+        cursorHidden = 0;
+        writeAll(screenFd, showCursor);
+    }
+}
+
+void hideCursorAgain() {  // signal-safe
+    if (screenTaken && !cursorHidden) {
+        writeAll(screenFd, hideCursor);
+        cursorHidden = 1;
+    }
+}
+
+// ---- signals --------------------------------------------------------------
 
 void setDisposition(int sig, void (*handler)(int)) {  // signal-safe
     struct sigaction action {};
@@ -153,6 +184,7 @@ void raiseNow(int sig) {  // signal-safe
 
 void onDeadlySignal(int sig) {
     restoreModes();
+    showCursorNow();
     setDisposition(sig, SIG_DFL);
     raiseNow(sig);
 }
@@ -161,24 +193,33 @@ void onDeadlySignal(int sig) {
 void onStop(int sig) {
     int savedErrno = errno;
     restoreModes();
+    showCursorNow();
     setDisposition(sig, SIG_DFL);
     raiseNow(sig);  // stops here until the shell continues the game
     setDisposition(sig, onStop);
     applyRawModes();
+    hideCursorAgain();
     errno = savedErrno;
 }
 
-// A continued game takes raw mode again, whatever stopped it and whatever the
-// shell did to the terminal meanwhile.
+// A continued game takes raw mode again and hides the cursor, whatever
+// stopped it and whatever the shell did to the terminal meanwhile.
 void onContinue(int) {
     int savedErrno = errno;
     applyRawModes();
+    hideCursorAgain();
     errno = savedErrno;
 }
 
-// The signals handled while raw mode is on. Those that end the program
-// restore the terminal, then let the program die by the same signal so its
-// parent sees how it ended; Ctrl-Z and fg hand the terminal over and back.
+// The next frame is cut to the new size.
+void onResize(int) {
+    resized = 1;
+}
+
+// The signals handled while raw mode is on or the screen is taken. Those that
+// end the program restore the terminal, then let the program die by the same
+// signal so its parent sees how it ended; Ctrl-Z and fg hand the terminal over
+// and back.
 struct SignalHandler {
     int sig;
     void (*handler)(int);
@@ -188,10 +229,16 @@ constexpr SignalHandler kHandlers[] = {
     {SIGQUIT, onDeadlySignal}, {SIGPIPE, onDeadlySignal}, {SIGSEGV, onDeadlySignal},
     {SIGABRT, onDeadlySignal}, {SIGBUS, onDeadlySignal},  {SIGFPE, onDeadlySignal},
     {SIGILL, onDeadlySignal},  {SIGTSTP, onStop},         {SIGCONT, onContinue},
+    {SIGWINCH, onResize},
 };
 struct sigaction previousActions[std::size(kHandlers)];
+bool signalsHandled = false;
 
 void handleSignals() {
+    if (signalsHandled) {
+        return;
+    }
+    signalsHandled = true;
     for (std::size_t i = 0; i < std::size(kHandlers); i++) {
         sigaction(kHandlers[i].sig, nullptr, &previousActions[i]);
         if (previousActions[i].sa_handler != SIG_IGN) {  // keep what nohup ignores
@@ -200,13 +247,18 @@ void handleSignals() {
     }
 }
 
+// Once neither raw mode nor the screen needs them.
 void unhandleSignals() {
+    if (!signalsHandled || rawWanted || screenTaken) {
+        return;
+    }
+    signalsHandled = false;
     for (std::size_t i = 0; i < std::size(kHandlers); i++) {
         sigaction(kHandlers[i].sig, &previousActions[i], nullptr);
     }
 }
 
-// exit() skips the key window's destructor; the restore is registered once,
+// exit() skips the key window's destructor; the restores are registered once,
 // for the life of the program. (An uncaught exception ends in std::terminate,
 // which aborts: the SIGABRT handler restores the terminal there.)
 void registerExitPaths() {
@@ -214,7 +266,13 @@ void registerExitPaths() {
     if (!registered) {
         registered = true;
         std::atexit(disableRawMode);
+        std::atexit(releaseScreen);
     }
+}
+
+// A capability, or its ANSI form when the terminal type has none.
+std::string orAnsi(std::string capability, const std::string& ansi) {
+    return capability.empty() ? ansi : capability;
 }
 
 }  // namespace
@@ -222,8 +280,9 @@ void registerExitPaths() {
 Capabilities loadCapabilities(const char* termName) {
     Capabilities caps;
     int status = 0;
-    if (termName != nullptr && *termName != '\0' &&
-        setupterm(const_cast<char*>(termName), STDOUT_FILENO, &status) == 0) {  // 0: OK
+    const bool found = termName != nullptr && *termName != '\0' &&
+                       setupterm(const_cast<char*>(termName), STDOUT_FILENO, &status) == 0;
+    if (found) {
         caps.clear = stringCapability("clear");
         caps.keypadOn = stringCapability("smkx");
         caps.keypadOff = stringCapability("rmkx");
@@ -234,10 +293,20 @@ Capabilities loadCapabilities(const char* termName) {
                 caps.keys.emplace_back(sequence, key);
             }
         }
-        del_curterm(cur_term);
     }
     if (caps.clear.empty()) {
         caps.clear = kAnsiClear;
+    }
+    const frames::Controls ansi = frames::ansiControls();
+    caps.screen = ansi;
+    caps.screen.clear = caps.clear;
+    if (found) {
+        caps.screen.home = orAnsi(stringCapability("home"), ansi.home);
+        caps.screen.eraseToLineEnd = orAnsi(stringCapability("el"), ansi.eraseToLineEnd);
+        caps.screen.eraseBelow = orAnsi(stringCapability("ed"), ansi.eraseBelow);
+        caps.screen.hideCursor = orAnsi(stringCapability("civis"), ansi.hideCursor);
+        caps.screen.showCursor = orAnsi(stringCapability("cnorm"), ansi.showCursor);
+        del_curterm(cur_term);
     }
     return caps;
 }
@@ -280,6 +349,44 @@ void disableRawMode() {
     restoreModes();
     rawWanted = 0;
     unhandleSignals();
+}
+
+void takeScreen(int fd) {
+    releaseScreen();
+    screenFd = fd;
+    hideCursor = capabilities().screen.hideCursor;
+    showCursor = capabilities().screen.endUpdate + capabilities().screen.showCursor;
+    registerExitPaths();
+    resized = 1;
+    screenTaken = 1;
+    cursorHidden = 1;
+    handleSignals();
+}
+
+void releaseScreen() {
+    if (!screenTaken) {
+        return;
+    }
+    showCursorNow();
+    screenTaken = 0;
+    unhandleSignals();
+}
+
+bool screenResized() {
+    if (!resized) {
+        return false;
+    }
+    resized = 0;
+    return true;
+}
+
+void screenSize(int fd, int& rows, int& cols) {
+    struct winsize size {};
+    if (ioctl(fd, TIOCGWINSZ, &size) != 0) {
+        size = {};
+    }
+    rows = size.ws_row;
+    cols = size.ws_col;
 }
 
 }  // namespace terminal

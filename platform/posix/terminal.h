@@ -1,20 +1,23 @@
 // Everything the game knows about the terminal it runs in: what to send it
-// (from terminfo, with the ANSI forms as a fallback) and how to switch its
-// keyboard into the mode the key window needs and back.
+// (from terminfo, with the ANSI forms as a fallback), how to switch its
+// keyboard into the mode the key window needs and back, and how to hide the
+// cursor of the screen the game draws on and show it again.
 #ifndef PADDLEBALL_PLATFORM_POSIX_TERMINAL_H
 #define PADDLEBALL_PLATFORM_POSIX_TERMINAL_H
 
 #include <string>
 
+#include "platform/frames.h"
 #include "platform/keydecoder.h"
 
 namespace terminal {
 
 struct Capabilities {
-    std::string clear;      // blank the screen, cursor to the top-left corner
-    std::string keypadOn;   // keypad transmit mode on (smkx); empty if unknown
-    std::string keypadOff;  // and off again (rmkx)
-    KeyTable keys;          // the key strings this terminal type sends
+    std::string clear;        // blank the screen, cursor to the top-left corner
+    frames::Controls screen;  // what draws frames in place (clear among them)
+    std::string keypadOn;     // keypad transmit mode on (smkx); empty if unknown
+    std::string keypadOff;    // and off again (rmkx)
+    KeyTable keys;            // the key strings this terminal type sends
 };
 
 // The capabilities of the terminal type named by $TERM, looked up once.
@@ -36,6 +39,28 @@ bool enableRawMode(int fd);
 // Gives the terminal back exactly as enableRawMode() found it. Safe to call
 // more than once, and when raw mode was never enabled.
 void disableRawMode();
+
+// The screen: the terminal on fd (standard output) while the game draws its
+// frames there with the cursor hidden. From this call on, every way out of
+// the program shows the cursor again (and ends a synchronized update left
+// open by a frame cut short): releaseScreen(), exit(), std::terminate and the
+// signals that end the program; a stop (Ctrl-Z) shows it until the program
+// is continued, then hides it again. The caller hides it itself, with its
+// first frame. A change of the terminal's size (SIGWINCH) is noted for
+// screenResized().
+void takeScreen(int fd);
+
+// Shows the cursor again, now. Safe to call more than once, and when the
+// screen was never taken.
+void releaseScreen();
+
+// Whether the screen's size may have changed since the last call; true at
+// the first call after takeScreen().
+bool screenResized();
+
+// The size of the terminal on fd in rows and columns; 0 and 0 when it does
+// not tell.
+void screenSize(int fd, int& rows, int& cols);
 
 }  // namespace terminal
 

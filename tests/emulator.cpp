@@ -1,0 +1,62 @@
+#include "emulator.h"
+
+#include <algorithm>
+
+namespace testgame {
+
+Emulator::Emulator(int rows, int cols) : vt_(vterm_new(rows, cols)), rows_(rows), cols_(cols) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+    static VTermScreenCallbacks callbacks = [] {
+        VTermScreenCallbacks c{};
+        c.settermprop = [](VTermProp prop, VTermValue* value, void* self) {
+            if (prop == VTERM_PROP_CURSORVISIBLE) {
+                static_cast<Emulator*>(self)->cursorVisible_ = value->boolean != 0;
+            }
+            return 1;
+        };
+        return c;
+    }();
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+}
+
+Emulator::~Emulator() {
+    vterm_free(vt_);
+}
+
+// In pieces of the size a terminal reads at a time: libvterm crashes on some
+// inputs of megabytes given in one call.
+void Emulator::feed(const std::string& bytes) {
+    constexpr std::size_t kPiece = 4096;
+    for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+        vterm_input_write(vt_, bytes.data() + at, std::min(kPiece, bytes.size() - at));
+    }
+}
+
+void Emulator::resize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vt_, rows, cols);
+}
+
+std::string Emulator::row(int r) const {
+    std::string text;
+    for (int c = 0; c < cols_; c++) {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+        uint32_t ch = cell.chars[0];
+        text += ch == 0 ? ' ' : ch < 128 ? static_cast<char>(ch) : '?';
+    }
+    return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+std::string Emulator::screen() const {
+    std::string text;
+    for (int r = 0; r < rows_; r++) {
+        text += row(r) + "\n";
+    }
+    return text;
+}
+
+}  // namespace testgame

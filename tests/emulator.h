@@ -1,0 +1,37 @@
+// A terminal emulated by libvterm and fed bytes by the test: what a screen
+// shows after a program's output, or after any piece of it.
+#ifndef PADDLEBALL_TESTS_EMULATOR_H
+#define PADDLEBALL_TESTS_EMULATOR_H
+
+#include <vterm.h>
+
+#include <string>
+
+namespace testgame {
+
+class Emulator {
+public:
+    Emulator(int rows, int cols);
+    ~Emulator();
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    void feed(const std::string& bytes);
+    void resize(int rows, int cols);
+
+    std::string row(int r) const;  // one screen row, trailing blanks dropped
+    std::string screen() const;    // all rows, each ended by '\n'
+    bool cursorVisible() const { return cursorVisible_; }
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+
+private:
+    VTerm* vt_;
+    VTermScreen* screen_;
+    int rows_, cols_;
+    bool cursorVisible_ = true;
+};
+
+}  // namespace testgame
+
+#endif

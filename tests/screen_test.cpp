@@ -1,0 +1,306 @@
+// The built game on a pseudo-terminal: how its screen looks while it plays
+// and after it ends, read back through a terminal emulator.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "emulator.h"
+#include "run_game.h"
+
+namespace {
+
+using testgame::Emulator;
+using testgame::Ending;
+using testgame::PtyGame;
+
+const std::regex kStatus(R"(\((\d+),(\d+)\) (\d+))");
+
+// The ball's column in the status line on the top row, or -1 when the top
+// row is not a status line.
+int ballColumn(const PtyGame& game) {
+    std::smatch m;
+    std::string top = game.row(0);
+    return std::regex_match(top, m, kStatus) ? std::stoi(m[1]) : -1;
+}
+
+void answer(PtyGame& game, int speed, int width, int height) {
+    for (int a : {speed, width, height}) {
+        game.type(std::to_string(a) + "\r");
+    }
+}
+
+// Whether the cursor is shown after everything the game wrote so far.
+bool cursorShown(const PtyGame& game, int rows, int cols) {
+    Emulator screen(rows, cols);
+    screen.feed(game.output());
+    return screen.cursorVisible();
+}
+
+// The rows of a board width wide cut to cols columns, as the screen shows
+// them from the board's top: the top border, then rows that start at the
+// left wall.
+::testing::AssertionResult showsBoardTop(const PtyGame& game, int rows, int cols, int width) {
+    if (ballColumn(game) < 0) {
+        return ::testing::AssertionFailure() << "no status line on the top row";
+    }
+    const int shown = std::min(width, cols);
+    if (game.row(1) != " " + std::string(shown - 1, '_')) {
+        return ::testing::AssertionFailure() << "row 1 is not the top border";
+    }
+    for (int r = 2; r < rows; r++) {
+        if (game.row(r).empty() || game.row(r)[0] != '|') {
+            return ::testing::AssertionFailure() << "row " << r << " is not a board row";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// ---- the cursor ------------------------------------------------------------
+
+constexpr int kRows = 30;
+constexpr int kCols = 80;
+
+struct WayOut {
+    const char* name;
+    int height;  // 3 makes the board too small for the first move
+    std::function<void(PtyGame&)> end;
+    std::function<bool(const Ending&)> expected;
+};
+
+void PrintTo(const WayOut& w, std::ostream* os) {
+    *os << w.name;
+}
+
+class CursorTest : public testing::TestWithParam<WayOut> {};
+
+// Hidden from the first board on, shown again however the game ends.
+TEST_P(CursorTest, HiddenDuringPlayShownAfterwards) {
+    const WayOut& way = GetParam();
+    PtyGame game(kRows, kCols);
+    ASSERT_TRUE(game.waitForText("(100 recommended):")) << game.screen();
+    EXPECT_TRUE(cursorShown(game, kRows, kCols)) << "shown while the questions are asked";
+    answer(game, 100, 30, way.height);
+    ASSERT_TRUE(game.waitForText("(2,2) 1")) << game.screen();
+    if (way.height > 3) {
+        ASSERT_TRUE(game.waitFor([&] { return ballColumn(game) >= 3; })) << game.screen();
+        EXPECT_FALSE(cursorShown(game, kRows, kCols)) << "shown during play";
+    }
+    way.end(game);
+    Ending ending = game.wait();
+    EXPECT_TRUE(way.expected(ending)) << describe(ending);
+    EXPECT_TRUE(cursorShown(game, kRows, kCols)) << "hidden after the end";
+}
+
+auto exitsWith(int code) {
+    return [code](const Ending& e) { return e.exited(code); };
+}
+auto killedBy(int sig) {
+    return [sig](const Ending& e) { return e.killedBy(sig); };
+}
+auto sending(int sig) {
+    return [sig](PtyGame& game) { kill(game.pid(), sig); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, CursorTest,
+    testing::Values(WayOut{"GameOver", 15, [](PtyGame& g) { g.press(VTERM_KEY_ESCAPE); },
+                           exitsWith(0)},
+                    WayOut{"IndexFailure", 3, [](PtyGame&) {}, exitsWith(1)},
+                    WayOut{"CtrlC", 15, [](PtyGame& g) { g.type("\x03"); }, killedBy(SIGINT)},
+                    WayOut{"Terminate", 15, sending(SIGTERM), killedBy(SIGTERM)},
+                    WayOut{"HangUp", 15, sending(SIGHUP), killedBy(SIGHUP)},
+                    WayOut{"Crash", 15, sending(SIGSEGV), killedBy(SIGSEGV)}),
+    [](const testing::TestParamInfo<WayOut>& info) { return info.param.name; });
+
+// Ctrl-Z in a shell: the shell gets a shown cursor; after fg the game hides it
+// again, and shows it when it ends.
+TEST(Cursor, ShownWhileStoppedHiddenAfterFg) {
+    PtyGame shell(kRows, kCols, {"/bin/bash", "--norc", "--noprofile", "-i"});
+    shell.type("PS1='$ '\r" + testgame::gamePath() + "\r");
+    ASSERT_TRUE(shell.waitForText("(100 recommended):")) << shell.screen();
+    answer(shell, 100, 30, 15);
+    ASSERT_TRUE(shell.waitFor([&] { return ballColumn(shell) >= 3; })) << shell.screen();
+    EXPECT_FALSE(cursorShown(shell, kRows, kCols));
+
+    shell.type("\x1a");  // Ctrl-Z
+    ASSERT_TRUE(shell.waitForText("Stopped")) << shell.screen();
+    EXPECT_TRUE(cursorShown(shell, kRows, kCols)) << "hidden while the game is stopped";
+
+    shell.type("fg\r");
+    ASSERT_TRUE(shell.waitFor([&] { return ballColumn(shell) >= 6; })) << shell.screen();
+    EXPECT_FALSE(cursorShown(shell, kRows, kCols)) << "shown after fg";
+    shell.press(VTERM_KEY_ESCAPE);
+    // The shell's prompt after "Game Over": the game has ended.
+    ASSERT_TRUE(shell.waitForText("Game Over$\n")) << shell.screen();
+    EXPECT_TRUE(cursorShown(shell, kRows, kCols));
+    shell.type("exit\r");
+    EXPECT_TRUE(shell.wait().exited(0));
+}
+
+// ---- frames ----------------------------------------------------------------
+
+struct Layout {
+    const char* name;
+    int rows, cols;     // of the terminal
+    int width, height;  // of the board
+};
+
+void PrintTo(const Layout& l, std::ostream* os) {
+    *os << l.name;
+}
+
+class FramesTest : public testing::TestWithParam<Layout> {};
+
+// The game's own bytes, read by a terminal a few at a time: from the first
+// board on, no row of the board is ever missing from the screen, whether the
+// board fits or is cut to the terminal's size.
+TEST_P(FramesTest, NoBoardRowMissingWhileTheTerminalReads) {
+    const Layout& l = GetParam();
+    PtyGame game(l.rows, l.cols);
+    answer(game, 20, l.width, l.height);
+    ASSERT_TRUE(game.waitFor([&] { return ballColumn(game) >= 12; })) << game.screen();
+    game.press(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(game.wait().exited(0));
+
+    const int boardRows = std::min(l.height + 1, l.rows);
+    Emulator screen(l.rows, l.cols);
+    const std::string& bytes = game.output();
+    const std::size_t piece = 13;
+    bool drawn = false;  // the first board is on the screen
+    int checks = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        screen.feed(bytes.substr(at, piece));
+        if (!drawn) {
+            drawn = screen.row(0) == "(2,2) 1" && !screen.row(boardRows - 1).empty();
+            continue;
+        }
+        checks++;
+        for (int r = 0; r < boardRows; r++) {
+            ASSERT_NE(screen.row(r), "")
+                << "row " << r << " blank after " << at + piece << " bytes:\n"
+                << screen.screen();
+        }
+    }
+    EXPECT_GT(checks, 100);
+    EXPECT_NE(screen.screen().find("Game Over"), std::string::npos) << screen.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, FramesTest,
+                         testing::Values(Layout{"BoardFits", 30, 80, 60, 20},
+                                         Layout{"BoardLargerThanTheTerminal", 24, 80, 100, 40}),
+                         [](const testing::TestParamInfo<Layout>& info) {
+                             return info.param.name;
+                         });
+
+// An 80 by 24 terminal and a 100 by 40 board: the status line on the top row,
+// the board's top cut to the terminal, nothing wrapped or scrolled, and
+// "Game Over" on the bottom row at the end.
+TEST(Frames, BoardLargerThanTheTerminalIsCut) {
+    PtyGame game(24, 80);
+    answer(game, 50, 100, 40);
+    ASSERT_TRUE(game.waitFor([&] { return ballColumn(game) >= 5; })) << game.screen();
+    EXPECT_TRUE(showsBoardTop(game, 24, 80, 100)) << game.screen();
+    game.press(VTERM_KEY_ESCAPE);
+    Ending ending = game.wait();
+    EXPECT_TRUE(ending.exited(0)) << describe(ending);
+    EXPECT_NE(ballColumn(game), -1) << game.screen();
+    EXPECT_EQ(game.row(23), "Game Over") << game.screen();
+}
+
+// The terminal resized while the game plays: each next frame fits the new
+// size. A storm of sizes down to one cell neither stops nor upsets the game.
+TEST(Frames, ResizingFitsTheNextFrame) {
+    PtyGame game(30, 80);
+    answer(game, 30, 60, 20);
+    ASSERT_TRUE(game.waitFor([&] { return ballColumn(game) >= 3; })) << game.screen();
+
+    game.resize(12, 30);
+    EXPECT_TRUE(game.waitFor([&] { return showsBoardTop(game, 12, 30, 60); })) << game.screen();
+
+    for (int i = 0; i < 50; i++) {
+        game.resize(1 + i % 7, 1 + (i * 13) % 90);
+    }
+    game.resize(1, 1);
+    EXPECT_TRUE(game.waitForText("(")) << game.screen();
+
+    game.resize(30, 80);
+    ASSERT_TRUE(game.waitFor([&] { return ballColumn(game) >= 0; })) << game.screen();
+    const int column = ballColumn(game);
+    ASSERT_TRUE(game.waitFor([&] { return ballColumn(game) > column + 1; })) << game.screen();
+    EXPECT_TRUE(showsBoardTop(game, 21, 80, 60)) << game.screen();
+    EXPECT_EQ(game.row(21), "") << game.screen();
+    game.press(VTERM_KEY_ESCAPE);
+    Ending ending = game.wait();
+    EXPECT_TRUE(ending.exited(0)) << describe(ending);
+    EXPECT_TRUE(cursorShown(game, 30, 80));
+}
+
+// ---- output that blocks ---------------------------------------------------
+
+// Whether a process is waiting in a write to its standard output, as the
+// kernel tells in /proc/PID/syscall: the call's number, then its arguments.
+bool inWriteToStdout(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    std::string fd;
+    file >> number >> fd;
+    return number == SYS_write && fd == "0x1";
+}
+
+// A game without a pause only ever waits in a write when the terminal does not
+// take its output: this waits until it has been seen there many times in a row.
+bool blockedOnOutput(pid_t pid) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int seen = 0; seen < 20; seen = inWriteToStdout(pid) ? seen + 1 : 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+constexpr int kBigRows = 60;
+constexpr int kBigCols = 200;
+
+// A terminal that stops reading holds the game up without losing anything:
+// once it reads again the game plays on to the same end as without a stop.
+TEST(BlockedOutput, TheGamePlaysOnWhenTheTerminalReadsAgain) {
+    std::vector<testgame::Board> boards =
+        testgame::boardsOf(testgame::runPiped("0\n200\n60\n").out, "\x1b[H\x1b[2J");
+    ASSERT_FALSE(boards.empty());
+
+    PtyGame game(kBigRows, kBigCols);
+    answer(game, 0, 200, 60);  // typed ahead; nothing of the game is read
+    ASSERT_TRUE(blockedOnOutput(game.pid()));
+
+    Ending ending = game.wait();
+    EXPECT_TRUE(ending.exited(0)) << describe(ending);
+    EXPECT_EQ(game.row(0), boards.back().status) << game.screen();
+    EXPECT_NE(game.screen().find("Game Over"), std::string::npos) << game.screen();
+    EXPECT_TRUE(cursorShown(game, kBigRows, kBigCols));
+}
+
+// A signal that comes while the game waits for the terminal still gives the
+// terminal back with the cursor shown, once the terminal reads again.
+TEST(BlockedOutput, ASignalMeanwhileLeavesTheCursorShown) {
+    PtyGame game(kBigRows, kBigCols);
+    struct termios before = game.modes();
+    answer(game, 0, 200, 60);
+    ASSERT_TRUE(blockedOnOutput(game.pid()));
+    kill(game.pid(), SIGTERM);
+
+    Ending ending = game.wait();
+    EXPECT_TRUE(ending.killedBy(SIGTERM)) << describe(ending);
+    EXPECT_TRUE(cursorShown(game, kBigRows, kBigCols));
+    EXPECT_TRUE(testgame::sameModes(game.modes(), before));
+}
+
+}  // namespace
