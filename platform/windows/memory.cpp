@@ -1,0 +1,19 @@
+#include "platform/memory.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace platform {
+
+std::uint64_t memoryBudget() {
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof status;
+    if (!GlobalMemoryStatusEx(&status) || status.ullTotalPhys == 0) {
+        return UINT64_MAX;  // unknown: leave it to the allocator
+    }
+    return status.ullTotalPhys / 2;
+}
+
+}  // namespace platform
