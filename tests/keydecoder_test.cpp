@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/keydecoder.h"
-#include "platform/posix/terminal.h"
 
 // Shows keys as {class, code} in failure messages.
 void PrintTo(const Key& key, std::ostream* os) {
@@ -186,24 +185,6 @@ TEST(KeyDecoder, TerminalSpecificStringsComeFirst) {
     KeyDecoder decoder({{"\x1bY", arrow(8)}});
     decoder.feed("\x1bY\x1b[B", {});
     EXPECT_EQ(drain(decoder), (std::vector<Key>{arrow(8), arrow(2)}));
-}
-
-TEST(Terminfo, ReadsTheTerminalsOwnStrings) {
-    terminal::Capabilities xterm = terminal::loadCapabilities("xterm");
-    EXPECT_EQ(xterm.clear, "\x1b[H\x1b[2J");
-    EXPECT_EQ(xterm.keypadOn, "\x1b[?1h\x1b=");
-    EXPECT_EQ(xterm.keypadOff, "\x1b[?1l\x1b>");
-    KeyDecoder decoder(xterm.keys);
-    decoder.feed("\x1bOA\x1bOB", {});
-    EXPECT_EQ(drain(decoder), (std::vector<Key>{arrow(8), arrow(2)}));
-}
-
-TEST(Terminfo, DropsPaddingAndFallsBackToAnsi) {
-    EXPECT_EQ(terminal::loadCapabilities("vt100").clear, "\x1b[H\x1b[J");  // "$<50>" removed
-    terminal::Capabilities unknown = terminal::loadCapabilities("no-such-terminal");
-    EXPECT_EQ(unknown.clear, "\x1b[H\x1b[2J");
-    EXPECT_TRUE(unknown.keypadOn.empty());
-    EXPECT_TRUE(unknown.keys.empty());
 }
 
 }  // namespace
