@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/windows/frame.h"
+#include "platform/windows/output.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ class ConsoleOutput : public std::streambuf {
 public:
     ConsoleOutput();
     void clearScreen();
+    void prepareFrame();
 
 protected:
     int_type overflow(int_type ch) override;
@@ -55,6 +57,8 @@ private:
     bool broken_ = false;             // the output is gone: what is written is dropped
     std::string text_;                // kept from flush to flush, so a tick allocates nothing
     std::size_t clearAt_ = kNoClear;  // where the frame starts in text_, on a console
+    CONSOLE_SCREEN_BUFFER_INFO prepared_ = {};  // the window, looked up ahead
+    bool isPrepared_ = false;
     std::wstring wide_;
     WindowText frame_;
     std::vector<CHAR_INFO> cells_;
@@ -82,6 +86,10 @@ void ConsoleOutput::clearScreen() {
     } else {
         text_.resize(clearAt_);  // a frame cleared before it was shown
     }
+}
+
+void ConsoleOutput::prepareFrame() {
+    isPrepared_ = console_ && GetConsoleScreenBufferInfo(out_, &prepared_);
 }
 
 ConsoleOutput::int_type ConsoleOutput::overflow(int_type ch) {
@@ -152,10 +160,11 @@ bool ConsoleOutput::writeText(std::string_view text) {
 }
 
 bool ConsoleOutput::drawFrame(std::string_view text) {
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!GetConsoleScreenBufferInfo(out_, &info)) {
+    CONSOLE_SCREEN_BUFFER_INFO info = prepared_;
+    if (!isPrepared_ && !GetConsoleScreenBufferInfo(out_, &info)) {
         return writeText(text);
     }
+    isPrepared_ = false;  // the next frame looks again: the window may change
     SMALL_RECT window = info.srWindow;
     widen(text);
     layOutFrame(wide_, window.Right - window.Left + 1, window.Bottom - window.Top + 1, frame_);
@@ -171,7 +180,11 @@ bool ConsoleOutput::drawFrame(std::string_view text) {
     bool ok = WriteConsoleOutputW(out_, cells_.data(), size, from, &to) != 0;
     COORD cursor = {static_cast<SHORT>(window.Left + frame_.cursorColumn),
                     static_cast<SHORT>(window.Top + frame_.cursorRow)};
-    SetConsoleCursorPosition(out_, cursor);
+    // From the second frame on the cursor is normally there already; each
+    // console call is a round trip to the console, so this one is saved.
+    if (cursor.X != info.dwCursorPosition.X || cursor.Y != info.dwCursorPosition.Y) {
+        SetConsoleCursorPosition(out_, cursor);
+    }
     return ok;
 }
 
@@ -195,6 +208,10 @@ struct ConsoleSetup {
 } consoleSetup;
 
 }  // namespace
+
+void consoleoutput::prepareFrame() {
+    consoleSetup.buffer.prepareFrame();
+}
 
 void clrscr() {
     if (std::cout.rdbuf() == &consoleSetup.buffer) {

@@ -5,11 +5,13 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 
 #include "platform/windows/consolekeys.h"
 #include "platform/windows/consolemode.h"
+#include "platform/windows/output.h"
 
 // Keys come from the console's input buffer, CONIN$, which is the console's
 // keyboard even when standard input is a pipe or a file.
@@ -102,47 +104,79 @@ void window::Impl::waitForAnyKey() {
 
 namespace {
 
-// A waitable timer of the finest resolution the system has. Without the high
-// resolution flag (before Windows 10 version 1803) a timer fires on the
-// system's clock tick, up to 15.6 ms late, but never early.
-HANDLE pauseTimer() {
+using Clock = std::chrono::steady_clock;
+
+// The pause's waitable timer, and how late it fires. A timer never fires
+// early but always somewhat late: up to a millisecond under Wine (its server
+// rounds each wait up to a whole millisecond), some tenths of a millisecond
+// on Windows 10 with the high resolution flag, up to a clock tick of 15.6 ms
+// without it (before Windows 10 version 1803). So each wait is set to end
+// early by as much as the timer has lately been late, and the last stretch of
+// the pause is spent yielding the processor: the pause ends within some
+// microseconds of its deadline, for well under a millisecond of processor
+// time a tick.
+struct PauseTimer {
+    static constexpr Clock::duration kMostLateness = std::chrono::milliseconds(2);
+
+    HANDLE handle = nullptr;
+    Clock::duration lateness{0};
+
+    PauseTimer() {
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-    constexpr DWORD CREATE_WAITABLE_TIMER_HIGH_RESOLUTION = 0x2;
+        constexpr DWORD CREATE_WAITABLE_TIMER_HIGH_RESOLUTION = 0x2;
 #endif
-    static const HANDLE timer = [] {
-        HANDLE t = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
-                                          TIMER_ALL_ACCESS);
-        return t != nullptr ? t : CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
-    }();
-    return timer;
-}
+        handle = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                        TIMER_ALL_ACCESS);
+        if (handle == nullptr) {
+            handle = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+        }
+    }
+
+    // Sets the timer to fire at wake, which is after now.
+    bool set(Clock::time_point now, Clock::time_point wake) {
+        // In units of 100 ns, rounded up; a negative due time is relative.
+        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now).count();
+        LARGE_INTEGER due;
+        due.QuadPart = -((ns + 99) / 100);
+        return SetWaitableTimer(handle, &due, 0, nullptr, nullptr, FALSE) != 0;
+    }
+
+    // Learns from a wake that was due at wake. A wake later than the margin
+    // raises it at once; it then shrinks slowly while the wakes come sooner,
+    // so it covers how late the timer can be, not how late it usually is.
+    void learn(Clock::time_point wake, Clock::time_point woke) {
+        Clock::duration late = woke > wake ? woke - wake : Clock::duration(0);
+        lateness = std::min(std::max(late, lateness - lateness / 8), kMostLateness);
+    }
+};
 
 }  // namespace
 
 void Pause(unsigned milliseconds) {
-    using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
     window::Impl* keys =
         openWindow != nullptr && openWindow->input != INVALID_HANDLE_VALUE ? openWindow : nullptr;
-    HANDLE timer = pauseTimer();
+    static PauseTimer timer;
+    consoleoutput::prepareFrame();
     for (;;) {
         Clock::time_point now = Clock::now();
         if (now >= end) {
-            return;
+            return;  // the clock is read after every wake: never short
         }
-        // The timer counts in units of 100 ns; a negative due time is
-        // relative. Rounded up, and the clock is read again after every wake,
-        // so the pause ends at its deadline and never before.
-        auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(end - now).count();
-        LARGE_INTEGER due;
-        due.QuadPart = -((left + 99) / 100);
-        if (timer == nullptr || !SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
-            Sleep(static_cast<DWORD>(left / 1000000 + 1));
+        if (timer.handle == nullptr) {
+            Sleep(static_cast<DWORD>((end - now) / std::chrono::milliseconds(1)) + 1);
             continue;
         }
-        HANDLE handles[2] = {timer, keys != nullptr ? keys->input : nullptr};
+        Clock::time_point wake = end - timer.lateness;
+        if (now >= wake || !timer.set(now, wake)) {
+            SwitchToThread();  // too close for the timer to be on time
+            continue;
+        }
+        HANDLE handles[2] = {timer.handle, keys != nullptr ? keys->input : nullptr};
         DWORD woken = WaitForMultipleObjects(keys != nullptr ? 2 : 1, handles, FALSE, INFINITE);
-        if (woken == WAIT_OBJECT_0 + 1 && !keys->readKeys()) {
+        if (woken == WAIT_OBJECT_0) {
+            timer.learn(wake, Clock::now());
+        } else if (woken == WAIT_OBJECT_0 + 1 && !keys->readKeys()) {
             keys = nullptr;  // the console is broken: sleep out the pause without it
         }
     }
