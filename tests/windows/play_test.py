@@ -26,6 +26,7 @@ import shlex
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 WINE = os.environ["WINE"]
@@ -146,6 +147,18 @@ class Pane:
     def rows(self):
         return self.screen().split("\n")
 
+    def keys_read_one_by_one(self):
+        """Whether Wine's console has put the terminal into raw mode. It does
+        so only once the program first reads, after its prompt shows; keys
+        typed before are echoed and cooked by the terminal (Enter arrives as
+        Ctrl-J)."""
+        tty = self.tmux("display-message", "-p", "#{pane_tty}").strip()
+        fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            return not termios.tcgetattr(fd)[3] & termios.ICANON
+        finally:
+            os.close(fd)
+
     def cursor_shown(self):
         return self.tmux("display-message", "-p", "#{cursor_flag}").strip() == "1"
 
@@ -199,6 +212,7 @@ def status_of(pane):
 def answer(pane, answers):
     for prompt, text in zip(PROMPT_ENDS, answers):
         pane.wait_text(prompt.rstrip())
+        pane.wait_for("raw mode", lambda s: pane.keys_read_one_by_one())
         pane.type(text)
         pane.press("Enter")
 
