@@ -7,9 +7,6 @@
 #ifndef PADDLEBALL_PLATFORM_WINDOWS_CONSOLEKEYS_H
 #define PADDLEBALL_PLATFORM_WINDOWS_CONSOLEKEYS_H
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <deque>

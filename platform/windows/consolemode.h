@@ -6,9 +6,6 @@
 #ifndef PADDLEBALL_PLATFORM_WINDOWS_CONSOLEMODE_H
 #define PADDLEBALL_PLATFORM_WINDOWS_CONSOLEMODE_H
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 namespace consolemode {

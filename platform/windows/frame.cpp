@@ -1,14 +1,14 @@
 #include "platform/windows/frame.h"
 
 void layOutFrame(std::wstring_view text, int width, int height, WindowText& out) {
-    width = width > 0 ? width : 1;
-    height = height > 0 ? height : 1;
-    out.width = width;
-    out.height = height;
-    out.cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), L' ');
+    out.width = width > 0 ? width : 1;
+    out.height = height > 0 ? height : 1;
+    const std::size_t columns = static_cast<std::size_t>(out.width);
+    const std::size_t rows = static_cast<std::size_t>(out.height);
+    out.cells.assign(columns * rows, L' ');
 
-    int row = 0;
-    int column = 0;
+    std::size_t row = 0;
+    std::size_t column = 0;
     for (wchar_t c : text) {
         if (c == L'\n') {
             row++;
@@ -16,19 +16,19 @@ void layOutFrame(std::wstring_view text, int width, int height, WindowText& out)
         } else if (c == L'\r') {
             column = 0;
         } else {
-            if (row < height && column < width) {
-                out.cells[static_cast<std::size_t>(row) * width + column] = c;
+            if (row < rows && column < columns) {
+                out.cells[row * columns + column] = c;
             }
             column++;
         }
     }
 
-    if (row >= height) {
+    if (row >= rows) {
         // The bottom row is where the text would go on: keep it for the cursor.
-        row = height - 1;
+        row = rows - 1;
         column = 0;
-        out.cells.replace(static_cast<std::size_t>(row) * width, width, width, L' ');
+        out.cells.replace(row * columns, columns, columns, L' ');
     }
-    out.cursorRow = row;
-    out.cursorColumn = column < width ? column : width - 1;
+    out.cursorRow = static_cast<int>(row);
+    out.cursorColumn = static_cast<int>(column < columns ? column : columns - 1);
 }

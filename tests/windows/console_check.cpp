@@ -6,12 +6,14 @@
 // Prints "[exit status N]" and "[console restored]", or "[console changed:
 // ...]" with the state before and after. Ctrl-C and Ctrl-Break reach every
 // program of a console; this one outlives them to report.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
+//
+// Or: console_check --detached PROGRAM [ARGUMENTS]
+// Runs the program detached, as a service would start it: with no console
+// and no standard input, output or error at all. Prints "[exit status N]".
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -46,9 +48,8 @@ void print(const char* label, const ConsoleState& s) {
                 s.cursor.bVisible ? "shown" : "hidden", s.cursor.dwSize);
 }
 
-// The command line after this program's own name.
-std::wstring commandTail() {
-    const wchar_t* p = GetCommandLineW();
+// The command line after its first word.
+const wchar_t* afterFirstWord(const wchar_t* p) {
     if (*p == L'"') {
         for (p++; *p != L'\0' && *p != L'"'; p++) {
         }
@@ -73,9 +74,11 @@ BOOL WINAPI outliveInterrupts(DWORD type) {
 }  // namespace
 
 int main() {
-    std::wstring command = commandTail();
+    const wchar_t* tail = afterFirstWord(GetCommandLineW());
+    const bool detached = std::wcsncmp(tail, L"--detached ", 11) == 0;
+    std::wstring command = detached ? afterFirstWord(tail) : tail;
     ConsoleState before;
-    if (command.empty() || !readState(before)) {
+    if (command.empty() || (!detached && !readState(before))) {
         std::printf("[console_check: no program, or no console]\n");
         return 2;
     }
@@ -83,19 +86,25 @@ int main() {
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
+    if (detached) {
+        startup.dwFlags = STARTF_USESTDHANDLES;  // all three left null
+    }
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, !detached,
+                        detached ? DETACHED_PROCESS : 0, nullptr, nullptr, &startup, &process)) {
         std::printf("[console_check: cannot start the program, error %lu]\n", GetLastError());
         return 2;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 0;
     GetExitCodeProcess(process.hProcess, &status);
+    std::printf("[exit status %#lx]\n", status);
+    if (detached) {
+        return 0;
+    }
 
     ConsoleState after;
     readState(after);
-    std::printf("[exit status %#lx]\n", status);
     if (after == before) {
         std::printf("[console restored]\n");
     } else {

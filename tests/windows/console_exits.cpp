@@ -9,9 +9,6 @@
 
 #include "platform/window.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 int main(int argc, char** argv) {

@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConsoleKeys, RecordsThatAreNotKeysGiveNothing) {
     std::deque<Key> keys;
     INPUT_RECORD input = keyRecord(Event{"Up", VK_UP, 0, true, 1, {}});
-    for (WORD type : {MOUSE_EVENT, FOCUS_EVENT, WINDOW_BUFFER_SIZE_EVENT, MENU_EVENT}) {
-        input.EventType = type;
+    for (int type : {MOUSE_EVENT, FOCUS_EVENT, WINDOW_BUFFER_SIZE_EVENT, MENU_EVENT}) {
+        input.EventType = static_cast<WORD>(type);
         consolekeys::record(input, keys);
     }
     EXPECT_TRUE(keys.empty());

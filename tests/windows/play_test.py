@@ -4,6 +4,7 @@ script would.
 
   piped        answers piped in, output to files, no console: the same
                messages, exit statuses and plain frames as on Linux
+  detached     started with no console and no standard streams at all
   typed        answers typed on the console, Down and Up move the paddle,
                Escape ends the game
   answers-file answers from a file through cmd, keys from the console
@@ -110,6 +111,15 @@ def piped(build, helpers):
         except Failure as failure:
             failures.append(f"{name}: {failure}")
     check(not failures, "\n".join(failures))
+
+
+# Started detached, the game has no answers (the defaults: 20 by 10, 100 ms),
+# no keys and nowhere to write, and plays to its end all the same.
+def detached(build, helpers):
+    result = subprocess.run([WINE, os.path.join(helpers, "console_check.exe"), "--detached",
+                             os.path.join(build, "paddleball.exe")],
+                            capture_output=True, timeout=60)
+    check(b"[exit status 0]" in result.stdout, f"console_check printed {result.stdout!r}")
 
 
 # ---- on a console in tmux --------------------------------------------------
@@ -348,7 +358,7 @@ def ways_out(build, helpers):
     check(not failures, "\n".join(failures))
 
 
-CASES = {"piped": piped, "typed": typed, "answers-file": answers_file, "too-small": too_small,
+CASES = {"piped": piped, "detached": detached, "typed": typed, "answers-file": answers_file, "too-small": too_small,
          "oversized": oversized, "ctrl-c": ctrl_c, "ways-out": ways_out}
 
 
