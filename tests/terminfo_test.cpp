@@ -1,23 +1,12 @@
 // The key strings and screen strings read from terminfo (POSIX systems only).
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "platform/keydecoder.h"
 #include "platform/posix/terminal.h"
 
 void PrintTo(const Key& key, std::ostream* os);  // in keydecoder_test.cpp
 
 namespace {
-
-std::vector<Key> drain(KeyDecoder& decoder) {
-    std::vector<Key> keys;
-    Key key;
-    while (decoder.next(key)) {
-        keys.push_back(key);
-    }
-    return keys;
-}
 
 const Key kUp{ARROW, arrowcode::kUp};
 const Key kDown{ARROW, arrowcode::kDown};
@@ -29,7 +18,11 @@ TEST(Terminfo, ReadsTheTerminalsOwnStrings) {
     EXPECT_EQ(xterm.keypadOff, "\x1b[?1l\x1b>");
     KeyDecoder decoder(xterm.keys);
     decoder.feed("\x1bOA\x1bOB", {});
-    EXPECT_EQ(drain(decoder), (std::vector<Key>{kUp, kDown}));
+    Key first{}, second{}, none{};
+    EXPECT_TRUE(decoder.next(first) && decoder.next(second));
+    EXPECT_FALSE(decoder.next(none));
+    EXPECT_EQ(first, kUp);
+    EXPECT_EQ(second, kDown);
 }
 
 TEST(Terminfo, DropsPaddingAndFallsBackToAnsi) {

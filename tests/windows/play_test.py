@@ -21,6 +21,7 @@ console_check.exe) and the terminal (stty -a, tmux's cursor) are as before.
 Usage: play_test.py BUILD_DIR HELPERS_DIR CASE, with WINE (the wine64
 program) and WINEPREFIX in the environment; Wine's server is already running.
 """
+import contextlib
 import os
 import re
 import shlex
@@ -211,6 +212,22 @@ def wine(*args):
     return " ".join(shlex.quote(a) for a in (WINE, *args))
 
 
+@contextlib.contextmanager
+def on_console(helpers, command, width=80, height=24):
+    """A new pane running command; the pane is closed afterwards."""
+    pane = Pane(helpers, width, height)
+    try:
+        pane.run(command)
+        yield pane
+    finally:
+        pane.close()
+
+
+def the_game(build):
+    """The game under console_check, which reports how it left the console."""
+    return wine("console_check.exe", os.path.join(build, "paddleball.exe"))
+
+
 def status_of(pane):
     """The status line of the board on the screen: (x, y, paddle row)."""
     def status(screen):
@@ -270,49 +287,35 @@ def paddle_and_escape(pane):
 
 
 def typed(build, helpers):
-    pane = Pane(helpers)
-    try:
-        pane.run(wine("console_check.exe", os.path.join(build, "paddleball.exe")))
+    with on_console(helpers, the_game(build)) as pane:
         answer(pane, ["100", "7", "5"])
         paddle_and_escape(pane)
-    finally:
-        pane.close()
 
 
 def answers_file(build, helpers):
-    pane = Pane(helpers)
-    try:
-        with open(os.path.join(helpers, "answers.txt"), "w") as f:
-            f.write("100\n7\n5\n")
-        # cmd gives the program the file as standard input; the keys still
-        # come from the console. (No quotes inside: Wine would escape them.)
-        game = os.path.relpath(os.path.join(build, "paddleball.exe"), helpers).replace("/", "\\")
-        pane.run(wine("cmd", "/c", f"console_check.exe {game} < answers.txt"))
+    with open(os.path.join(helpers, "answers.txt"), "w") as f:
+        f.write("100\n7\n5\n")
+    # cmd gives the program the file as standard input; the keys still come
+    # from the console. (No quotes inside: Wine would escape them.)
+    game = os.path.relpath(os.path.join(build, "paddleball.exe"), helpers).replace("/", "\\")
+    with on_console(helpers, wine("cmd", "/c", f"console_check.exe {game} < answers.txt")) as pane:
         paddle_and_escape(pane)
-    finally:
-        pane.close()
 
 
 def too_small(build, helpers):
-    pane = Pane(helpers)
-    try:
-        pane.run(wine("console_check.exe", os.path.join(build, "paddleball.exe")))
+    with on_console(helpers, the_game(build)) as pane:
         answer(pane, ["0", "3", "5"])
         pane.wait_text("Illegal matrix index: 3 max index = 2")
         rows = pane.rows()
         check(rows[0] == "(2,2) 1", f"the board before the message: {rows[:7]!r}")
         expect_end(pane, "0x1")
-    finally:
-        pane.close()
 
 
 # A 60 by 20 board in a window 40 wide and 12 high: each frame shows the
 # status line and the board's first 10 lines, cut at the window's edge, and
 # keeps the bottom row for "Game Over".
 def oversized(build, helpers):
-    pane = Pane(helpers, width=40, height=12)
-    try:
-        pane.run(wine("console_check.exe", os.path.join(build, "paddleball.exe")))
+    with on_console(helpers, the_game(build), width=40, height=12) as pane:
         answer(pane, ["0", "60", "20"])
         rows = last_frame(pane, 10)
         check(rows[0] == "(58,12) 1", f"last status {rows[0]!r}")
@@ -320,20 +323,14 @@ def oversized(build, helpers):
         check(all(row.startswith("|") and len(row) <= 40 for row in rows[2:]),
               "board rows:\n" + "\n".join(rows))
         expect_end(pane, "0")
-    finally:
-        pane.close()
 
 
 def ctrl_c(build, helpers):
-    pane = Pane(helpers)
-    try:
-        pane.run(wine("console_check.exe", os.path.join(build, "paddleball.exe")))
+    with on_console(helpers, the_game(build)) as pane:
         answer(pane, ["100", "7", "5"])
         status_of(pane)
         pane.press("C-c")
         expect_end(pane, "0xc000013a")  # STATUS_CONTROL_C_EXIT, as Windows gives
-    finally:
-        pane.close()
 
 
 # How each way out ends the helper, which opens the key window and leaves
@@ -347,14 +344,11 @@ WAYS_OUT = [("exit", "0x1", True), ("abort", "0x3", True), ("terminate", "0x3", 
 def ways_out(build, helpers):
     failures = []
     for way, status, restored in WAYS_OUT:
-        pane = Pane(helpers)
         try:
-            pane.run(wine("console_check.exe", "console_exits.exe", way))
-            expect_end(pane, status, "restored" if restored else "changed")
+            with on_console(helpers, wine("console_check.exe", "console_exits.exe", way)) as pane:
+                expect_end(pane, status, "restored" if restored else "changed")
         except Failure as failure:
             failures.append(f"{way}: {failure}")
-        finally:
-            pane.close()
     check(not failures, "\n".join(failures))
 
 
