@@ -25,6 +25,7 @@ import contextlib
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -128,23 +129,20 @@ def detached(build, helpers):
 class Pane:
     """A shell in a detached tmux session of a fixed size, on a server of its
     own, in the folder of the helper programs."""
-    count = 0
 
     def __init__(self, folder, width=80, height=24):
-        Pane.count += 1
-        self.socket = f"paddleball-wine-{os.getpid()}-{Pane.count}"
-        self.folder = folder
+        self.files = tempfile.mkdtemp(prefix="paddleball-wine-")
+        self.socket = os.path.join(self.files, "tmux")  # goes with the folder
         self.tmux("new-session", "-d", "-x", str(width), "-y", str(height), "-c", folder,
                   "env PS1='$ ' bash --norc --noprofile")
-        self.files = tempfile.mkdtemp(prefix="paddleball-wine-")
 
     def tmux(self, *args):
-        return subprocess.run(["tmux", "-L", self.socket, *args], check=True,
+        return subprocess.run(["tmux", "-S", self.socket, *args], check=True,
                               capture_output=True, text=True, timeout=10).stdout
 
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
-        subprocess.run(["rm", "-rf", self.files])
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
+        shutil.rmtree(self.files, ignore_errors=True)
 
     def type(self, text):
         self.tmux("send-keys", "-l", text)
