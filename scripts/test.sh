@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the game and runs every test twice: in a plain build, and in a build
 # with AddressSanitizer and UndefinedBehaviorSanitizer; before them, fuzzes the
-# key decoder for a fixed time with each set of key tables. Installs the
-# Debian packages the tests need when they are missing (as root, or through
-# sudo); a user who can do neither is told what to install, and the script
-# stops.
+# key decoder for a fixed time with each set of key tables; after them,
+# cross-builds the Windows program with MinGW-w64 and runs its tests under
+# Wine. Installs the Debian packages the tests need when they are missing (as
+# root, or through sudo); a user who can do neither is told what to install,
+# and the script stops.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/.."
 # dependencies with them.
 packages=(cmake g++ make pkg-config clang-format libncurses-dev ncurses-term libgtest-dev
     libbenchmark-dev libvterm-dev mandoc man-db groff-base dpkg-dev file clang-15
-    libfuzzer-15-dev)
+    libfuzzer-15-dev g++-mingw-w64-x86-64-posix googletest wine wine64 python3 tmux)
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
@@ -77,3 +78,11 @@ for variant in "build" "build-sanitize -DPADDLEBALL_SANITIZE=ON"; do
     cmake --build "$dir" -j"$jobs"
     ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300
 done
+
+# The Windows build. Its tests start Wine's server before the first of them
+# and stop it after the last; should the run be cut short, it is stopped here.
+echo "=== build-windows"
+trap 'WINEPREFIX="$PWD/build-windows/tests/windows/wine-prefix" timeout 30 wineserver -k 2>/dev/null || true' EXIT
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DPADDLEBALL_REQUIRE_ALL_TESTS=ON
+cmake --build build-windows -j"$jobs"
+ctest --test-dir build-windows --output-on-failure -j"$jobs" --timeout 300

@@ -1,0 +1,219 @@
+#include "platform/console.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <iostream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/windows/frame.h"
+#include "platform/windows/output.h"
+
+namespace {
+
+// Standard output on Windows, collected between two flushes and handed over
+// in one go.
+//
+// On a console, escape sequences cannot be relied on (older consoles and
+// Wine's print them as text), so the screen clear is not written out: it
+// marks where a frame starts, and at the flush the frame is laid out on the
+// console window's cells and drawn by a single WriteConsoleOutputW, which
+// replaces the whole window at once. No blank or half-drawn window is ever
+// shown, and the cursor is then put where the frame's text ended.
+//
+// On a pipe or a file the clear is the ANSI one, as the POSIX build writes
+// when it knows nothing of the terminal, and the bytes go out unchanged,
+// lines ending in "\n": a script reads the output of both builds alike.
+class ConsoleOutput : public std::streambuf {
+public:
+    ConsoleOutput();
+    void clearScreen();
+    void prepareFrame();
+
+protected:
+    int_type overflow(int_type ch) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    int sync() override;
+
+private:
+    bool writeBytes(std::string_view bytes);
+    bool writeText(std::string_view text);
+    bool drawFrame(std::string_view text);
+    void widen(std::string_view text);
+
+    static constexpr std::size_t kNoClear = std::string::npos;
+
+    HANDLE out_;
+    bool console_ = false;
+    bool broken_ = false;             // the output is gone: what is written is dropped
+    std::string text_;                // kept from flush to flush, so a tick allocates nothing
+    std::size_t clearAt_ = kNoClear;  // where the frame starts in text_, on a console
+    CONSOLE_SCREEN_BUFFER_INFO prepared_ = {};  // the window, looked up ahead
+    bool isPrepared_ = false;
+    std::wstring wide_;
+    WindowText frame_;
+    std::vector<CHAR_INFO> cells_;
+};
+
+constexpr char kAnsiClear[] = "\x1b[H\x1b[2J";  // cursor home, erase whole display
+
+ConsoleOutput::ConsoleOutput() : out_(GetStdHandle(STD_OUTPUT_HANDLE)) {
+    DWORD mode;
+    if (out_ == nullptr || out_ == INVALID_HANDLE_VALUE) {
+        broken_ = true;  // started detached: nowhere to write
+    } else {
+        console_ = GetConsoleMode(out_, &mode) != 0;
+    }
+}
+
+void ConsoleOutput::clearScreen() {
+    if (broken_) {
+        return;
+    }
+    if (!console_) {
+        text_ += kAnsiClear;
+    } else if (clearAt_ == kNoClear) {
+        clearAt_ = text_.size();
+    } else {
+        text_.resize(clearAt_);  // a frame cleared before it was shown
+    }
+}
+
+void ConsoleOutput::prepareFrame() {
+    isPrepared_ = console_ && GetConsoleScreenBufferInfo(out_, &prepared_);
+}
+
+ConsoleOutput::int_type ConsoleOutput::overflow(int_type ch) {
+    if (!traits_type::eq_int_type(ch, traits_type::eof()) && !broken_) {
+        text_ += traits_type::to_char_type(ch);
+    }
+    return traits_type::not_eof(ch);
+}
+
+std::streamsize ConsoleOutput::xsputn(const char* s, std::streamsize n) {
+    if (!broken_) {
+        text_.append(s, static_cast<std::size_t>(n));
+    }
+    return n;
+}
+
+int ConsoleOutput::sync() {
+    bool ok = true;
+    if (!console_) {
+        ok = writeBytes(text_);
+        broken_ = broken_ || !ok;
+    } else {
+        std::string_view all(text_);
+        std::size_t before = clearAt_ == kNoClear ? all.size() : clearAt_;
+        if (before > 0) {
+            ok = writeText(all.substr(0, before));
+        }
+        if (clearAt_ != kNoClear) {
+            ok = drawFrame(all.substr(before)) && ok;
+        }
+    }
+    text_.clear();
+    clearAt_ = kNoClear;
+    return ok ? 0 : -1;
+}
+
+bool ConsoleOutput::writeBytes(std::string_view bytes) {
+    while (!bytes.empty() && !broken_) {
+        DWORD chunk = bytes.size() < 0x40000000 ? static_cast<DWORD>(bytes.size()) : 0x40000000;
+        DWORD written = 0;
+        if (!WriteFile(out_, bytes.data(), chunk, &written, nullptr) || written == 0) {
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+// The game's text is UTF-8 (all of it ASCII, in fact); the console takes
+// UTF-16, whatever its code page.
+void ConsoleOutput::widen(std::string_view text) {
+    wide_.clear();
+    if (text.empty()) {
+        return;
+    }
+    int length = static_cast<int>(text.size());
+    int needed = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    wide_.resize(static_cast<std::size_t>(needed));
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide_.data(), needed);
+}
+
+// Text outside a frame (the prompts, "Game Over"), written where the cursor is.
+bool ConsoleOutput::writeText(std::string_view text) {
+    widen(text);
+    DWORD written = 0;
+    return WriteConsoleW(out_, wide_.data(), static_cast<DWORD>(wide_.size()), &written, nullptr) !=
+           0;
+}
+
+bool ConsoleOutput::drawFrame(std::string_view text) {
+    CONSOLE_SCREEN_BUFFER_INFO info = prepared_;
+    if (!isPrepared_ && !GetConsoleScreenBufferInfo(out_, &info)) {
+        return writeText(text);
+    }
+    isPrepared_ = false;  // the next frame looks again: the window may change
+    SMALL_RECT window = info.srWindow;
+    widen(text);
+    layOutFrame(wide_, window.Right - window.Left + 1, window.Bottom - window.Top + 1, frame_);
+    cells_.resize(frame_.cells.size());
+    for (std::size_t i = 0; i < cells_.size(); i++) {
+        cells_[i].Char.UnicodeChar = frame_.cells[i];
+        cells_[i].Attributes = info.wAttributes;  // the colours the player has set
+    }
+    COORD size = {static_cast<SHORT>(frame_.width), static_cast<SHORT>(frame_.height)};
+    COORD from = {0, 0};
+    SMALL_RECT to = {window.Left, window.Top, static_cast<SHORT>(window.Left + frame_.width - 1),
+                     static_cast<SHORT>(window.Top + frame_.height - 1)};
+    bool ok = WriteConsoleOutputW(out_, cells_.data(), size, from, &to) != 0;
+    COORD cursor = {static_cast<SHORT>(window.Left + frame_.cursorColumn),
+                    static_cast<SHORT>(window.Top + frame_.cursorRow)};
+    // From the second frame on the cursor is normally there already; each
+    // console call is a round trip to the console, so this one is saved.
+    if (cursor.X != info.dwCursorPosition.X || cursor.Y != info.dwCursorPosition.Y) {
+        SetConsoleCursorPosition(out_, cursor);
+    }
+    return ok;
+}
+
+// Installed before main runs and removed after it returns, so every write to
+// std::cout in the program goes through it. std::cout is constructed before
+// this object (the <iostream> above sees to that) and flushed after it.
+struct ConsoleSetup {
+    ConsoleOutput buffer;
+    std::streambuf* previous;
+
+    ConsoleSetup() : previous(std::cout.rdbuf(&buffer)) {
+        // The C runtime would end each line on standard error with "\r\n" in
+        // a pipe or a file; the index messages end in "\n" as on Linux. (A
+        // console moves to a new line on "\n" alone.)
+        _setmode(_fileno(stderr), _O_BINARY);
+    }
+    ~ConsoleSetup() {
+        std::cout.flush();
+        std::cout.rdbuf(previous);
+    }
+} consoleSetup;
+
+}  // namespace
+
+void consoleoutput::prepareFrame() {
+    consoleSetup.buffer.prepareFrame();
+}
+
+void clrscr() {
+    if (std::cout.rdbuf() == &consoleSetup.buffer) {
+        consoleSetup.buffer.clearScreen();
+    } else {
+        std::cout << kAnsiClear;  // standard output was redirected in the program
+    }
+}

@@ -1,0 +1,34 @@
+#include "platform/windows/frame.h"
+
+void layOutFrame(std::wstring_view text, int width, int height, WindowText& out) {
+    out.width = width > 0 ? width : 1;
+    out.height = height > 0 ? height : 1;
+    const std::size_t columns = static_cast<std::size_t>(out.width);
+    const std::size_t rows = static_cast<std::size_t>(out.height);
+    out.cells.assign(columns * rows, L' ');
+
+    std::size_t row = 0;
+    std::size_t column = 0;
+    for (wchar_t c : text) {
+        if (c == L'\n') {
+            row++;
+            column = 0;
+        } else if (c == L'\r') {
+            column = 0;
+        } else {
+            if (row < rows && column < columns) {
+                out.cells[row * columns + column] = c;
+            }
+            column++;
+        }
+    }
+
+    if (row >= rows) {
+        // The bottom row is where the text would go on: keep it for the cursor.
+        row = rows - 1;
+        column = 0;
+        out.cells.replace(row * columns, columns, columns, L' ');
+    }
+    out.cursorRow = static_cast<int>(row);
+    out.cursorColumn = static_cast<int>(column < columns ? column : columns - 1);
+}
