@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Shows that no test fails by chance: runs the whole suite REPEAT times over
 # (20 by default; ctest stops a test at its first failure), in a fresh plain
-# build and a fresh sanitized build, while two busy loops keep both cores
-# loaded. Fresh build folders have no timing records, so ctest runs the tests
+# build, a fresh sanitized build and a fresh Windows build (its tests under
+# Wine), while two busy loops keep both cores loaded. Fresh build folders have no timing records, so ctest runs the tests
 # in the order a first run, such as CI's, meets them.
 # Usage: scripts/stress-tests.sh [REPEAT]
 set -euo pipefail
@@ -19,7 +19,8 @@ stop_busy() {
 trap stop_busy EXIT
 
 summary=()
-for variant in "build-stress" "build-stress-sanitize -DPADDLEBALL_SANITIZE=ON"; do
+for variant in "build-stress" "build-stress-sanitize -DPADDLEBALL_SANITIZE=ON" \
+    "build-stress-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake"; do
     read -r dir flags <<<"$variant"
     echo "=== $dir: a fresh build"
     rm -rf "$dir"
