@@ -4,36 +4,13 @@
 #include <vector>
 
 #include "platform/keydecoder.h"
-
-// Shows keys as {class, code} in failure messages.
-void PrintTo(const Key& key, std::ostream* os) {
-    *os << "{" << key.type << ", " << static_cast<int>(static_cast<unsigned char>(key.code)) << "}";
-}
+#include "tests/key_helpers.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using namespace testkeys;
 using Clock = KeyDecoder::Clock;
-
-Key ascii(char c) {
-    return {ASCII, c};
-}
-Key arrow(char code) {
-    return {ARROW, code};
-}
-Key fn(char n) {
-    return {FUNCTION, n};
-}
-const Key kEscape{ESCAPE, 1};
-
-std::vector<Key> drain(KeyDecoder& decoder) {
-    std::vector<Key> keys;
-    Key key;
-    while (decoder.next(key)) {
-        keys.push_back(key);
-    }
-    return keys;
-}
 
 // Bytes as a terminal sends them, and the keys they must give, read with the
 // terminal's own key strings when the row has a table.

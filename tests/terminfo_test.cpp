@@ -6,34 +6,16 @@
 
 #include "platform/keydecoder.h"
 #include "platform/posix/terminal.h"
+#include "tests/key_helpers.h"
 #include "tests/key_terminals.h"
-
-void PrintTo(const Key& key, std::ostream* os);  // in keydecoder_test.cpp
 
 namespace {
 
+using namespace testkeys;
 using Clock = KeyDecoder::Clock;
 
-Key ascii(char c) {
-    return {ASCII, c};
-}
-Key arrow(char code) {
-    return {ARROW, code};
-}
-Key fn(char n) {
-    return {FUNCTION, n};
-}
 const std::string E = "\x1b";
 const Key kUp = arrow(arrowcode::kUp);
-
-std::vector<Key> drain(KeyDecoder& decoder) {
-    std::vector<Key> keys;
-    Key key;
-    while (decoder.next(key)) {
-        keys.push_back(key);
-    }
-    return keys;
-}
 
 TEST(Terminfo, ReadsTheTerminalsOwnStrings) {
     terminal::Capabilities xterm = terminal::loadCapabilities("xterm");

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-void PrintTo(const Key& key, std::ostream* os);  // in keydecoder_test.cpp
+#include "tests/key_helpers.h"
 
 namespace {
 
