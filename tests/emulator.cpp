@@ -19,6 +19,12 @@ Emulator::Emulator(int rows, int cols) : vt_(vterm_new(rows, cols)), rows_(rows)
         return c;
     }();
     vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_output_set_callback(
+        vt_,
+        [](const char* s, size_t len, void* self) {
+            static_cast<Emulator*>(self)->keyBytes_.append(s, len);
+        },
+        this);
 }
 
 Emulator::~Emulator() {
@@ -40,15 +46,37 @@ void Emulator::resize(int rows, int cols) {
     vterm_set_size(vt_, rows, cols);
 }
 
+char Emulator::cell(int r, int c) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+    uint32_t ch = cell.chars[0];
+    return ch == 0 ? ' ' : ch < 128 ? static_cast<char>(ch) : '?';
+}
+
 std::string Emulator::row(int r) const {
     std::string text;
     for (int c = 0; c < cols_; c++) {
-        VTermScreenCell cell;
-        vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
-        uint32_t ch = cell.chars[0];
-        text += ch == 0 ? ' ' : ch < 128 ? static_cast<char>(ch) : '?';
+        text += cell(r, c);
     }
     return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+std::string Emulator::beforeCursor() const {
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
+    std::string text;
+    for (int c = 0; c < cursor.col && c < cols_; c++) {
+        text += cell(cursor.row, c);
+    }
+    return text;
+}
+
+std::string Emulator::bytesFor(VTermKey key) {
+    keyBytes_.clear();
+    vterm_keyboard_key(vt_, key, VTERM_MOD_NONE);
+    std::string bytes = keyBytes_;
+    keyBytes_.clear();
+    return bytes;
 }
 
 std::string Emulator::screen() const {

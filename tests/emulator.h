@@ -19,8 +19,15 @@ public:
     void feed(const std::string& bytes);
     void resize(int rows, int cols);
 
+    char cell(int r, int c) const;
     std::string row(int r) const;  // one screen row, trailing blanks dropped
     std::string screen() const;    // all rows, each ended by '\n'
+    // The text on the cursor's row left of the cursor, blanks kept: "$ " when
+    // a shell with that prompt waits for a command.
+    std::string beforeCursor() const;
+    // What the terminal sends for key in its current modes (ESC O A for Up in
+    // keypad transmit mode, ESC [ A without).
+    std::string bytesFor(VTermKey key);
     bool cursorVisible() const { return cursorVisible_; }
     int rows() const { return rows_; }
     int cols() const { return cols_; }
@@ -30,6 +37,7 @@ private:
     VTermScreen* screen_;
     int rows_, cols_;
     bool cursorVisible_ = true;
+    std::string keyBytes_;  // what the terminal sends back to the program
 };
 
 }  // namespace testgame

@@ -179,18 +179,7 @@ std::vector<Board> boardsOf(const std::string& out, const std::string& clear, st
 
 // ---- PtyGame --------------------------------------------------------------
 
-PtyGame::PtyGame(int rows, int cols, std::vector<std::string> argv)
-    : rows_(rows), cols_(cols), vt_(vterm_new(rows, cols)) {
-    vterm_set_utf8(vt_, 1);
-    vtScreen_ = vterm_obtain_screen(vt_);
-    vterm_screen_reset(vtScreen_, 1);
-    vterm_output_set_callback(
-        vt_,
-        [](const char* s, size_t len, void* self) {
-            static_cast<PtyGame*>(self)->keyBytes_.append(s, len);
-        },
-        this);
-
+PtyGame::PtyGame(int rows, int cols, std::vector<std::string> argv) : terminal_(rows, cols) {
     argv = orGame(std::move(argv));
     struct winsize size = {};
     size.ws_row = static_cast<unsigned short>(rows);
@@ -212,7 +201,6 @@ PtyGame::~PtyGame() {
         waitpid(pid_, nullptr, 0);
     }
     close(master_);
-    vterm_free(vt_);
 }
 
 void PtyGame::type(const std::string& bytes) {
@@ -227,14 +215,6 @@ void PtyGame::type(const std::string& bytes) {
     }
 }
 
-std::string PtyGame::bytesFor(VTermKey key) {
-    keyBytes_.clear();
-    vterm_keyboard_key(vt_, key, VTERM_MOD_NONE);
-    std::string bytes = keyBytes_;
-    keyBytes_.clear();
-    return bytes;
-}
-
 void PtyGame::press(VTermKey key) {
     type(bytesFor(key));
 }
@@ -245,8 +225,9 @@ void PtyGame::pump(int timeoutMs) {
         char buf[1 << 16];
         ssize_t n;
         while ((n = read(master_, buf, sizeof buf)) > 0) {
-            vterm_input_write(vt_, buf, static_cast<size_t>(n));
-            output_.append(buf, static_cast<std::size_t>(n));
+            std::string bytes(buf, static_cast<std::size_t>(n));
+            terminal_.feed(bytes);
+            output_ += bytes;
         }
     }
     if (!reaped_ && waitpid(pid_, &ending_.status, WNOHANG) == pid_) {
@@ -269,39 +250,6 @@ bool PtyGame::waitForText(const std::string& text, std::chrono::milliseconds lim
     return waitFor([&] { return screen().find(text) != std::string::npos; }, limit);
 }
 
-char PtyGame::cell(int r, int c) const {
-    VTermScreenCell cell;
-    vterm_screen_get_cell(vtScreen_, VTermPos{r, c}, &cell);
-    uint32_t ch = cell.chars[0];
-    return ch == 0 ? ' ' : ch < 128 ? static_cast<char>(ch) : '?';
-}
-
-std::string PtyGame::row(int r) const {
-    std::string text;
-    for (int c = 0; c < cols_; c++) {
-        text += cell(r, c);
-    }
-    return text.erase(text.find_last_not_of(' ') + 1);
-}
-
-std::string PtyGame::beforeCursor() const {
-    VTermPos cursor;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
-    std::string text;
-    for (int c = 0; c < cursor.col && c < cols_; c++) {
-        text += cell(cursor.row, c);
-    }
-    return text;
-}
-
-std::string PtyGame::screen() const {
-    std::string text;
-    for (int r = 0; r < rows_; r++) {
-        text += row(r) + "\n";
-    }
-    return text;
-}
-
 Ending PtyGame::wait(std::chrono::milliseconds limit) {
     Clock::time_point deadline = Clock::now() + limit;
     while (!reaped_ && Clock::now() < deadline) {
@@ -318,9 +266,7 @@ Ending PtyGame::wait(std::chrono::milliseconds limit) {
 
 void PtyGame::resize(int rows, int cols) {
     pump(0);  // what was written for the old size is read at the old size
-    rows_ = rows;
-    cols_ = cols;
-    vterm_set_size(vt_, rows, cols);
+    terminal_.resize(rows, cols);
     struct winsize size = {};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(cols);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "emulator.h"
+
 namespace testgame {
 
 // The built game's path.
@@ -71,7 +73,7 @@ public:
     // current modes ask for (ESC O A in keypad transmit mode, ESC [ A without).
     void press(VTermKey key);
     // What the emulated terminal would send for key in its current modes.
-    std::string bytesFor(VTermKey key);
+    std::string bytesFor(VTermKey key) { return terminal_.bytesFor(key); }
 
     // Reads the game's output into the emulator until pred holds or the time
     // runs out; returns whether it held. The default limit only bounds a hang:
@@ -81,12 +83,11 @@ public:
     bool waitForText(const std::string& text,
                      std::chrono::milliseconds limit = std::chrono::seconds(30));
 
-    std::string row(int r) const;  // one screen row, trailing blanks dropped
-    std::string screen() const;    // all rows joined by '\n'
-    char cell(int r, int c) const;
-    // The text on the cursor's row left of the cursor, blanks kept: "$ " when
-    // a shell with that prompt waits for a command.
-    std::string beforeCursor() const;
+    // The terminal's screen as the game's output left it so far.
+    std::string row(int r) const { return terminal_.row(r); }
+    std::string screen() const { return terminal_.screen(); }
+    char cell(int r, int c) const { return terminal_.cell(r, c); }
+    std::string beforeCursor() const { return terminal_.beforeCursor(); }
 
     // Waits for the game to end, reading its output meanwhile.
     Ending wait(std::chrono::milliseconds limit = std::chrono::seconds(30));
@@ -107,10 +108,7 @@ private:
     pid_t pid_ = -1;
     bool reaped_ = false;
     Ending ending_;
-    int rows_, cols_;
-    VTerm* vt_;
-    VTermScreen* vtScreen_;
-    std::string keyBytes_;  // what the emulator sends back to the program
+    Emulator terminal_;
     std::string output_;
 };
 
