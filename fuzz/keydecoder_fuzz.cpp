@@ -24,26 +24,20 @@
 
 #include "platform/keydecoder.h"
 #include "platform/posix/terminal.h"
+#include "tests/key_helpers.h"
 #include "tests/key_terminals.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testkeys::arrow;
+using testkeys::ascii;
+using testkeys::fn;
 using Clock = KeyDecoder::Clock;
 constexpr Clock::duration kTimeout = KeyDecoder::kEscapeTimeout;
 
 // Around the escape timeout, either side of it, and well past it.
 constexpr std::chrono::milliseconds kGaps[] = {0ms, 1ms, 5ms, 20ms, 49ms, 50ms, 51ms, 300ms};
-
-constexpr Key arrow(char code) {
-    return {ARROW, code};
-}
-constexpr Key fn(char n) {
-    return {FUNCTION, n};
-}
-constexpr Key ascii(char c) {
-    return {ASCII, c};
-}
 
 // Without a terminal table, these forms are the known key strings: the ones
 // that xterm, VT100/VT220, rxvt and the Linux console send for the keys the

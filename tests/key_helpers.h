@@ -16,16 +16,16 @@ inline void PrintTo(const Key& key, std::ostream* os) {
 
 namespace testkeys {
 
-inline Key ascii(char c) {
+constexpr Key ascii(char c) {
     return {ASCII, c};
 }
-inline Key arrow(char code) {
+constexpr Key arrow(char code) {
     return {ARROW, code};
 }
-inline Key fn(char n) {
+constexpr Key fn(char n) {
     return {FUNCTION, n};
 }
-const Key kEscape{ESCAPE, 1};
+constexpr Key kEscape{ESCAPE, 1};
 
 // Every key the decoder has ready, oldest first.
 inline std::vector<Key> drain(KeyDecoder& decoder) {
