@@ -77,3 +77,98 @@ test('every frame of a game is shown as the program writes it, Game Over under t
   assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
   assert.equal((await player.screen())[7], 'Game Over');
 });
+
+// The paddle's row, from the status line.
+function paddleRow(screen) {
+  const status = kStatus.exec(screen[0]);
+  return status ? Number(status[3]) : -1;
+}
+
+test('Down and Up move the paddle; Escape ends the game with status 0', async () => {
+  const player = await open();
+  await player.answer('100', '60', '15');
+  await player.waitFor((screen) => paddleRow(screen) === 1, 'game');
+  await player.press('ArrowDown');
+  await player.press('ArrowDown');
+  const down = await player.waitFor((screen) => paddleRow(screen) === 3 && screen, 'paddle in row 3');
+  assert.equal(down[1 + 3][59], '|', 'the paddle drawn in row 3');
+  assert.equal(down[1 + 1], '|', 'and gone from row 1');
+  await player.press('ArrowUp');
+  await player.waitFor((screen) => paddleRow(screen) === 2, 'paddle in row 2');
+  await player.press('Escape');
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal((await player.screen())[16], 'Game Over');
+});
+
+test('answers that end the game at once', async (t) => {
+  const cases = [
+    {name: 'a board too small', answers: ['0', '3', '9'],
+      message: 'Illegal matrix index: 3 max index = 2', status: 1},
+    {name: 'a board larger than memory', answers: ['0', '100000000', '100000000'],
+      message: 'Not enough memory for a matrix of 100000000 by 100000000 elements', status: 1},
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const player = await open();
+      await player.answer(...c.answers);
+      assert.equal(await player.waitForEnding(), `paddleball ended with exit status ${c.status}`);
+      assert.ok((await player.screen()).includes(c.message), (await player.screen()).join('\n'));
+    });
+  }
+});
+
+test('no number for an answer: the 20 by 10 board', async (t) => {
+  const ways = [
+    {name: 'a word', type: async (player) => player.answer('fast')},
+    {name: 'Ctrl-D on an empty line', type: async (player) => {
+      await player.page.keyboard.down('Control');
+      await player.page.keyboard.press('d');
+      await player.page.keyboard.up('Control');
+    }},
+  ];
+  for (const way of ways) {
+    await t.test(way.name, async () => {
+      const player = await open();
+      await way.type(player);
+      const screen = await player.waitFor((rows) => kStatus.test(rows[0]) && rows, 'game');
+      assert.equal(screen[1], ' ' + '_'.repeat(19));
+      assert.equal(screen[10], '|' + '_'.repeat(19));
+      assert.equal(screen[11], '');
+      await player.press('Escape');
+      assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+    });
+  }
+});
+
+test('a game at speed 0 on a board larger than the window leaves the page answering', async () => {
+  const player = await open();
+  await player.answer('0', '2000', '2000');
+  const first = await player.waitFor((screen) => kStatus.exec(screen[0]), 'game');
+  // The board is cut to the terminal: no row wider than it, the status line on top.
+  const cols = await player.page.evaluate(() => window.paddleballTerminal.cols);
+  assert.ok((await player.screen()).every((row) => row.length <= cols));
+  // The page still draws, and still takes keys: the ball moves on and
+  // Escape ends the game.
+  await player.waitFor((screen) => {
+    const status = kStatus.exec(screen[0]);
+    return status && Number(status[1]) > Number(first[1]) + 10;
+  }, 'ball further on');
+  await player.press('Escape');
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+});
+
+test('a second game from the same page', async () => {
+  const player = await open();
+  await player.answer('0', '4', '4');  // a game that ends at its first move
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  await player.press('Enter');
+  await player.waitFor((screen) => screen[0].startsWith('Enter the speed'), 'first question again');
+  assert.equal(await player.ending(), '');
+  await player.answer('0', '3', '9');
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 1');
+  // And by the button.
+  await player.page.click('#again');
+  await player.waitFor((screen) => screen[0].startsWith('Enter the speed'), 'first question again');
+  await player.answer('0', '4', '4');
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+});

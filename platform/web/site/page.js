@@ -12,7 +12,9 @@ term.loadAddon(fit);
 term.open(document.getElementById('terminal'));
 fit.fit();
 term.focus();
-window.addEventListener('resize', () => fit.fit());
+// Sized to its box whenever that changes: with the window, and when the line
+// under it comes and goes.
+new ResizeObserver(() => fit.fit()).observe(document.getElementById('terminal'));
 // The terminal keeps the keyboard, whatever is clicked.
 document.addEventListener('mouseup', () => term.focus());
 window.paddleballTerminal = term;  // for the page's tests and a curious player
@@ -63,8 +65,20 @@ function editLine(data) {
 
 let recording = false;
 let keys = [];
+let enterPressed = false;  // between games
 
 term.attachCustomKeyEventHandler((event) => {
+  if (!running) {
+    // Between games the terminal takes no input. Enter pressed then starts a
+    // new game once it is let go, so that no part of its press reaches the
+    // new game; the Enter that answered the last question is not one.
+    if (event.key === 'Enter' && event.type === 'keydown') {
+      enterPressed = true;
+    } else if (event.key === 'Enter' && event.type === 'keyup' && enterPressed) {
+      playAgain();
+    }
+    return false;
+  }
   if (!recording) {
     return true;  // the line editor's: xterm.js turns it into text
   }
@@ -108,6 +122,7 @@ const endText = document.getElementById('end-text');
 
 function ended(text) {
   running = false;
+  enterPressed = false;
   recording = false;
   endText.textContent = text;
   end.hidden = false;
@@ -154,12 +169,17 @@ async function play() {
     },
     print: (text) => term.write(text + '\n'),
     printErr: (text) => term.write(text + '\n'),
-    onExit: (status) => finish(`paddleball ended with exit status ${status}`),
+    // Every end of the program comes here, from a return from main and from
+    // exit() alike, with its status.
+    quit: (status, toThrow) => {
+      finish(`paddleball ended with exit status ${status}`);
+      throw toThrow;
+    },
     onAbort: (what) => finish(`paddleball stopped: ${what}`),
   });
   try {
     const status = await module.ccall('main', 'number', [], [], {async: true});
-    module._exit(status);  // as a return from main: the streams flushed, then onExit
+    module._exit(status);  // as a return from main: the streams flushed, then quit
   } catch (error) {
     if (!(error && error.name === 'ExitStatus')) {
       finish(`paddleball stopped: ${error}`);
@@ -173,11 +193,5 @@ function playAgain() {
   }
 }
 document.getElementById('again').addEventListener('click', playAgain);
-document.addEventListener('keydown', (event) => {
-  if (!running && event.key === 'Enter') {
-    event.preventDefault();
-    playAgain();
-  }
-});
 
 play();
