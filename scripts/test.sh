@@ -13,12 +13,15 @@ cd "$(dirname "$0")/.."
 # dependencies with them.
 packages=(cmake g++ make pkg-config clang-format libncurses-dev ncurses-term libgtest-dev
     libbenchmark-dev libvterm-dev mandoc man-db groff-base dpkg-dev file clang-15
-    libfuzzer-15-dev g++-mingw-w64-x86-64-posix googletest wine wine64 python3 tmux)
+    libfuzzer-15-dev g++-mingw-w64-x86-64-posix googletest wine wine64 python3 tmux
+    emscripten node-acorn nodejs chromium)
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [ "$status" = "install ok installed" ] || missing+=("$package")
 done
+# npm: Debian's own package, unless the installed node brings its own.
+command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
     install=(apt-get install -y --no-install-recommends "${missing[@]}")
     if [ "$(id -u)" -eq 0 ]; then
@@ -86,3 +89,12 @@ trap 'WINEPREFIX="$PWD/build-windows/tests/windows/wine-prefix" timeout 30 wines
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DPADDLEBALL_REQUIRE_ALL_TESTS=ON
 cmake --build build-windows -j"$jobs"
 ctest --test-dir build-windows --output-on-failure -j"$jobs" --timeout 300
+
+# === build-web
+# The browser edition, built with Emscripten: the portable unit tests run
+# under node, and the page (its npm packages installed by the build with
+# `npm ci`) played in headless Chromium.
+echo "=== build-web"
+emcmake cmake -S . -B build-web -DPADDLEBALL_REQUIRE_ALL_TESTS=ON
+cmake --build build-web -j"$jobs"
+ctest --test-dir build-web --output-on-failure -j"$jobs" --timeout 300

@@ -8,7 +8,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const {after, before, test} = require('node:test');
-const {serve, launch, Player} = require('./page.js');
+const {serve, launch, Player} = require('./player.js');
 
 const [site, chromium] = process.argv.slice(2);
 let server;
