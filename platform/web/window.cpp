@@ -62,8 +62,14 @@ void Pause(unsigned milliseconds) {
     // Sleeps to an absolute deadline, so a wake-up that comes early sleeps
     // again for the rest. The page runs at least once every pause, even one
     // of 0 ms, so it stays answering however fast the game goes.
+    //
+    // A browser's timer fires a millisecond or two late, so the timer is set
+    // that much early and the rest of the pause is spent letting the page run
+    // task by task, each yield taking a few microseconds.
+    constexpr double kTimerLateness = 2;
     const double end = page::now() + milliseconds;
     do {
-        page::sleep(end - page::now());
+        double left = end - page::now();
+        page::sleep(left > kTimerLateness ? left - kTimerLateness : 0);
     } while (page::now() < end);
 }
