@@ -1,7 +1,5 @@
 #include "platform/console.h"
 
-#include <algorithm>
-#include <climits>
 #include <iostream>
 #include <memory>
 #include <streambuf>
@@ -12,13 +10,15 @@
 
 namespace {
 
-// Standard output on the page: everything written between two flushes, handed
+// Standard output on the page: everything written between two flushes goes
 // to the terminal in one write. The game's text goes through a frame writer,
 // which passes the questions on as they are and draws each frame over the one
-// before, cut to the terminal's size.
+// before, cut to the terminal's size; it is handed over a bufferful at a time
+// as it is written, so however large the board, only what the terminal shows
+// is kept until the flush.
 class PageOutput : public std::streambuf {
 public:
-    PageOutput() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+    PageOutput() { setp(buffer_, buffer_ + sizeof buffer_); }
 
     void startFrame() {
         passOn();
@@ -32,25 +32,15 @@ public:
         writer_.startFrame();
     }
 
-    // Shows the cursor the first frame hid, and everything written before.
+    // Shows the cursor the first frame hid, after everything written before.
     void finish() {
-        passOn();
-        writer_.flush();
-        out_ += frames::ansiControls().showCursor;
-        page::write(out_.data(), out_.size());
-        out_.clear();
+        sync();
+        page::write(controls_.showCursor.data(), controls_.showCursor.size());
     }
 
 protected:
-    // Grows the buffer to hold everything written before the next flush.
     int_type overflow(int_type ch) override {
-        std::size_t used = static_cast<std::size_t>(pptr() - pbase());
-        buffer_.resize(std::max<std::size_t>(2 * buffer_.size(), 4096));
-        setp(buffer_.data(), buffer_.data() + buffer_.size());
-        for (; used > INT_MAX; used -= INT_MAX) {  // pbump() takes an int
-            pbump(INT_MAX);
-        }
-        pbump(static_cast<int>(used));
+        passOn();
         if (traits_type::eq_int_type(ch, traits_type::eof())) {
             return traits_type::not_eof(ch);
         }
@@ -69,11 +59,11 @@ private:
     // Hands what was written since the last call to the frame writer.
     void passOn() {
         writer_.write(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        setp(buffer_, buffer_ + sizeof buffer_);
     }
 
-    std::string buffer_ = std::string(4096, '\0');  // the put area is all of it
-    std::string out_;                               // what goes to the terminal
+    char buffer_[65536];  // the put area
+    std::string out_;     // what goes to the terminal at the next flush
     const frames::Controls controls_ = frames::ansiControls();
     frames::SequencePainter painter_{controls_, out_};
     frames::FrameWriter writer_{painter_};

@@ -57,7 +57,7 @@ keytype window::GetKeyPress(char& code) {
 
 void Pause(unsigned milliseconds) {
     if (!page::present()) {
-        return;  // nothing to wait for in the unit tests
+        return;  // no page to let run: only the unit tests run so, and never pause
     }
     // Sleeps to an absolute deadline, so a wake-up that comes early sleeps
     // again for the rest. The page runs at least once every pause, even one

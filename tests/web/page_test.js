@@ -88,8 +88,10 @@ test('Down and Up move the paddle; Escape ends the game with status 0', async ()
   const player = await open();
   await player.answer('100', '60', '15');
   await player.waitFor((screen) => paddleRow(screen) === 1, 'game');
-  await player.press('ArrowDown');
-  await player.press('ArrowDown');
+  // Down held: its auto-repeat is a press of its own.
+  await player.page.keyboard.down('ArrowDown');
+  await player.page.keyboard.down('ArrowDown');
+  await player.page.keyboard.up('ArrowDown');
   const down = await player.waitFor((screen) => paddleRow(screen) === 3 && screen, 'paddle in row 3');
   assert.equal(down[1 + 3][59], '|', 'the paddle drawn in row 3');
   assert.equal(down[1 + 1], '|', 'and gone from row 1');
