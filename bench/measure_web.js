@@ -66,8 +66,8 @@ async function measureGame(browser, url) {
       const {writes, frameWrites, frames, periods} =
           await measureGame(chromium.browser, server.url);
       console.log(`game ${game + 1}: ${frames} frames in ${frameWrites} terminal writes; ` +
-                  `${writes - frameWrites} other writes (the last answer's echo, ` +
-                  `"Game Over", the cursor shown again)`);
+                  `${writes - frameWrites} other writes (the echo of the last answer, ` +
+                  `a write a key; "Game Over"; the cursor shown again)`);
       overshoots.push(...periods.map((p) => p - speed));
     }
     overshoots.sort((a, b) => a - b);
