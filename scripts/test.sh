@@ -13,7 +13,8 @@ cd "$(dirname "$0")/.."
 # dependencies with them.
 packages=(cmake g++ make pkg-config clang-format libncurses-dev ncurses-term libgtest-dev
     libbenchmark-dev libvterm-dev mandoc man-db groff-base dpkg-dev file clang-15
-    libfuzzer-15-dev g++-mingw-w64-x86-64-posix googletest wine wine64 python3 tmux)
+    libfuzzer-15-dev g++-mingw-w64-x86-64-posix googletest wine wine64 python3 tmux
+    libc++-15-dev libc++abi-15-dev)
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
@@ -78,6 +79,28 @@ for variant in "build" "build-sanitize -DPADDLEBALL_SANITIZE=ON"; do
     cmake --build "$dir" -j"$jobs"
     ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300
 done
+
+echo "=== build-posix-strict"
+# The game built with clang and libc++ and without glibc's GNU extensions
+# (clang defines _GNU_SOURCE for C++, so it is undefined again), then played
+# in a tmux pane: a call that macOS or the BSDs lack fails here first.
+# terminfo comes through CMake's FindCurses, as on macOS: tinfo's pkg-config
+# flags would bring glibc's BSD extensions back (_DEFAULT_SOURCE).
+strict_flags="-stdlib=libc++ -U_GNU_SOURCE -D_POSIX_C_SOURCE=200809L -D_XOPEN_SOURCE=700"
+strict_flags+=" -include $PWD/cmake/posix-strict.h"
+# First, that these flags do hide a GNU extension.
+# shellcheck disable=SC2086  # strict_flags is a list of words
+if clang++-15 -std=c++17 $strict_flags -fsyntax-only -x c++ - 2>/dev/null \
+    <<<'#include <unistd.h>
+int main() { int fds[2]; return pipe2(fds, 0); }'; then
+    echo "build-posix-strict: pipe2, a GNU extension, is still declared" >&2
+    exit 1
+fi
+cmake -S . -B build-posix-strict -DCMAKE_CXX_COMPILER=clang++-15 -DCMAKE_CXX_FLAGS="$strict_flags" \
+    -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON \
+    -DBUILD_TESTING=OFF
+cmake --build build-posix-strict -j"$jobs" --target paddleball
+bash scripts/play-in-tmux.sh build-posix-strict/paddleball
 
 # The Windows build. Its tests start Wine's server before the first of them
 # and stop it after the last; should the run be cut short, it is stopped here.
