@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the game and runs every test twice: in a plain build, and in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer; before them, fuzzes the
-# key decoder for a fixed time with each set of key tables; after them,
-# cross-builds the Windows program with MinGW-w64 and runs its tests under
-# Wine. Installs the Debian packages the tests need when they are missing (as
+# with AddressSanitizer and UndefinedBehaviorSanitizer; before them, checks
+# the formatting, the links of the documentation and the workflow file, and
+# fuzzes the key decoder for a fixed time with each set of key tables; after
+# them, builds the game POSIX-strict and plays it, and cross-builds the
+# Windows program with MinGW-w64 and runs its tests under Wine. Installs the Debian packages the tests need when they are missing (as
 # root, or through sudo); a user who can do neither is told what to install,
 # and the script stops.
 set -euo pipefail
@@ -15,6 +16,9 @@ packages=(cmake g++ make pkg-config clang-format libncurses-dev ncurses-term lib
     libbenchmark-dev libvterm-dev mandoc man-db groff-base dpkg-dev file clang-15
     libfuzzer-15-dev g++-mingw-w64-x86-64-posix googletest wine wine64 python3 tmux
     libc++-15-dev libc++abi-15-dev)
+# npm, for the npm packages the tests use (package-lock.json); Node.js from
+# elsewhere may bring its own.
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
@@ -41,6 +45,14 @@ echo "=== format"
 find game containers platform tests bench fuzz -name '*.cpp' -o -name '*.h' |
     xargs clang-format --dry-run --Werror
 echo "clang-format: every source file is formatted"
+
+echo "=== docs"
+# The links of the README and of doc/ lead somewhere, and the workflow file
+# for a hosted CI is valid (action-validator, from npm).
+python3 scripts/check-links.py
+npm ci --no-audit --no-fund
+npx --no-install action-validator .github/workflows/ci.yml
+echo "action-validator: .github/workflows/ci.yml is valid"
 
 jobs=$(nproc)
 
