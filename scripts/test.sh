@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the game and runs every test twice: in a plain build, and in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer; before them, fuzzes the
-# key decoder for a fixed time with each set of key tables; after them,
-# cross-builds the Windows program with MinGW-w64 and runs its tests under
-# Wine. Installs the Debian packages the tests need when they are missing (as
+# with AddressSanitizer and UndefinedBehaviorSanitizer; before them, checks
+# the formatting, the links of the documentation and the workflow file, and
+# fuzzes the key decoder for a fixed time with each set of key tables; after
+# them, builds the game POSIX-strict and plays it, and cross-builds the
+# Windows program with MinGW-w64 and runs its tests under Wine, and builds
+# the browser edition with Emscripten and tests it under node and in headless
+# Chromium. Installs the Debian packages the tests need when they are missing (as
 # root, or through sudo); a user who can do neither is told what to install,
 # and the script stops.
 set -euo pipefail
@@ -14,14 +17,15 @@ cd "$(dirname "$0")/.."
 packages=(cmake g++ make pkg-config clang-format libncurses-dev ncurses-term libgtest-dev
     libbenchmark-dev libvterm-dev mandoc man-db groff-base dpkg-dev file clang-15
     libfuzzer-15-dev g++-mingw-w64-x86-64-posix googletest wine wine64 python3 tmux
-    emscripten node-acorn nodejs chromium)
+    libc++-15-dev libc++abi-15-dev emscripten node-acorn nodejs chromium)
+# npm, for the npm packages the tests use (package-lock.json); Node.js from
+# elsewhere may bring its own.
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [ "$status" = "install ok installed" ] || missing+=("$package")
 done
-# npm: Debian's own package, unless the installed node brings its own.
-command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
     install=(apt-get install -y --no-install-recommends "${missing[@]}")
     if [ "$(id -u)" -eq 0 ]; then
@@ -43,6 +47,14 @@ echo "=== format"
 find game containers platform tests bench fuzz -name '*.cpp' -o -name '*.h' |
     xargs clang-format --dry-run --Werror
 echo "clang-format: every source file is formatted"
+
+echo "=== docs"
+# The links of the README and of doc/ lead somewhere, and the workflow file
+# for a hosted CI is valid (action-validator, from npm).
+python3 scripts/check-links.py
+npm ci --no-audit --no-fund
+npx --no-install action-validator .github/workflows/ci.yml
+echo "action-validator: .github/workflows/ci.yml is valid"
 
 jobs=$(nproc)
 
@@ -81,6 +93,28 @@ for variant in "build" "build-sanitize -DPADDLEBALL_SANITIZE=ON"; do
     cmake --build "$dir" -j"$jobs"
     ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 300
 done
+
+echo "=== build-posix-strict"
+# The game built with clang and libc++ and without glibc's GNU extensions
+# (clang defines _GNU_SOURCE for C++, so it is undefined again), then played
+# in a tmux pane: a call that macOS or the BSDs lack fails here first.
+# terminfo comes through CMake's FindCurses, as on macOS: tinfo's pkg-config
+# flags would bring glibc's BSD extensions back (_DEFAULT_SOURCE).
+strict_flags="-stdlib=libc++ -U_GNU_SOURCE -D_POSIX_C_SOURCE=200809L -D_XOPEN_SOURCE=700"
+strict_flags+=" -include $PWD/cmake/posix-strict.h"
+# First, that these flags do hide a GNU extension.
+# shellcheck disable=SC2086  # strict_flags is a list of words
+if clang++-15 -std=c++17 $strict_flags -fsyntax-only -x c++ - 2>/dev/null \
+    <<<'#include <unistd.h>
+int main() { int fds[2]; return pipe2(fds, 0); }'; then
+    echo "build-posix-strict: pipe2, a GNU extension, is still declared" >&2
+    exit 1
+fi
+cmake -S . -B build-posix-strict -DCMAKE_CXX_COMPILER=clang++-15 -DCMAKE_CXX_FLAGS="$strict_flags" \
+    -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON \
+    -DBUILD_TESTING=OFF
+cmake --build build-posix-strict -j"$jobs" --target paddleball
+bash scripts/play-in-tmux.sh build-posix-strict/paddleball
 
 # The Windows build. Its tests start Wine's server before the first of them
 # and stop it after the last; should the run be cut short, it is stopped here.

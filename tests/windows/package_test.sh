@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Windows zip and checks what a player unpacks: the program, which
 # needs no DLL beyond those every Windows has and runs from the unpacked
-# folder, the README and the manual page as plain text.
+# folder, the README with the pages and picture it links to in doc/, and the
+# manual page as plain text.
 # Usage: package_test.sh BUILD_DIR, with WINE (the wine64 program),
 # WINEPREFIX and OBJDUMP (the toolchain's) in the environment; Wine's server
 # is already running.
@@ -14,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 zip=$(ls "$work"/paddleball-*-windows-x64.zip)
 python3 -m zipfile -e "$zip" "$work/unpacked"
 folder=$(ls -d "$work"/unpacked/paddleball-*)
-for file in paddleball.exe README.md paddleball.txt; do
+for file in paddleball.exe README.md doc/screenshot.svg doc/windows.md paddleball.txt; do
     [ -f "$folder/$file" ] || { echo "FAIL: $file is not in $(basename "$zip")"; exit 1; }
 done
 
