@@ -86,7 +86,9 @@ function paddleRow(screen) {
 
 test('Down and Up move the paddle; Escape ends the game with status 0', async () => {
   const player = await open();
-  await player.answer('100', '60', '15');
+  // Slow enough that the ball, 57 ticks from the paddle's column, is still
+  // on its way when the keys are pressed on a loaded machine.
+  await player.answer('200', '60', '15');
   await player.waitFor((screen) => paddleRow(screen) === 1, 'game');
   // Down held: its auto-repeat is a press of its own.
   await player.page.keyboard.down('ArrowDown');
