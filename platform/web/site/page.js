@@ -19,6 +19,8 @@ new ResizeObserver(() => fit.fit()).observe(document.getElementById('terminal'))
 document.addEventListener('mouseup', () => term.focus());
 window.paddleballTerminal = term;  // for the page's tests and a curious player
 
+let running = false;  // a program runs in the terminal
+
 // ---- the questions: lines edited as a terminal's line editing does --------
 
 let line = [];       // the characters typed on the current line
@@ -116,7 +118,6 @@ function sleep(milliseconds) {
 
 // ---- the program -----------------------------------------------------------
 
-let running = false;
 const end = document.getElementById('end');
 const endText = document.getElementById('end-text');
 
