@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Shows that no test fails by chance: runs the whole suite REPEAT times over
 # (20 by default; ctest stops a test at its first failure), in a fresh plain
-# build, a fresh sanitized build and a fresh Windows build (its tests under
-# Wine), while two busy loops keep both cores loaded. Fresh build folders have no timing records, so ctest runs the tests
+# build, a fresh sanitized build, a fresh Windows build (its tests under
+# Wine) and a fresh browser build (its tests under node and in Chromium), while two busy loops keep both cores loaded. Fresh build folders have no timing records, so ctest runs the tests
 # in the order a first run, such as CI's, meets them.
 # Usage: scripts/stress-tests.sh [REPEAT]
 set -euo pipefail
@@ -20,12 +20,16 @@ trap stop_busy EXIT
 
 summary=()
 for variant in "build-stress" "build-stress-sanitize -DPADDLEBALL_SANITIZE=ON" \
-    "build-stress-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake"; do
+    "build-stress-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake" "build-stress-web"; do
     read -r dir flags <<<"$variant"
     echo "=== $dir: a fresh build"
     rm -rf "$dir"
+    configure=(cmake)
+    if [ "$dir" = build-stress-web ]; then
+        configure=(emcmake cmake)
+    fi
     # shellcheck disable=SC2086  # flags is a list of words
-    cmake -S . -B "$dir" -DPADDLEBALL_REQUIRE_ALL_TESTS=ON $flags >/dev/null
+    "${configure[@]}" -S . -B "$dir" -DPADDLEBALL_REQUIRE_ALL_TESTS=ON $flags >/dev/null
     cmake --build "$dir" -j"$jobs" >/dev/null
 
     echo "=== $dir: every test $repeat times, both cores busy"

@@ -4,7 +4,9 @@
 # the formatting, the links of the documentation and the workflow file, and
 # fuzzes the key decoder for a fixed time with each set of key tables; after
 # them, builds the game POSIX-strict and plays it, and cross-builds the
-# Windows program with MinGW-w64 and runs its tests under Wine. Installs the Debian packages the tests need when they are missing (as
+# Windows program with MinGW-w64 and runs its tests under Wine, and builds
+# the browser edition with Emscripten and tests it under node and in headless
+# Chromium. Installs the Debian packages the tests need when they are missing (as
 # root, or through sudo); a user who can do neither is told what to install,
 # and the script stops.
 set -euo pipefail
@@ -15,7 +17,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake g++ make pkg-config clang-format libncurses-dev ncurses-term libgtest-dev
     libbenchmark-dev libvterm-dev mandoc man-db groff-base dpkg-dev file clang-15
     libfuzzer-15-dev g++-mingw-w64-x86-64-posix googletest wine wine64 python3 tmux
-    libc++-15-dev libc++abi-15-dev)
+    libc++-15-dev libc++abi-15-dev emscripten node-acorn nodejs chromium)
 # npm, for the npm packages the tests use (package-lock.json); Node.js from
 # elsewhere may bring its own.
 command -v npm >/dev/null || packages+=(npm)
@@ -121,3 +123,12 @@ trap 'WINEPREFIX="$PWD/build-windows/tests/windows/wine-prefix" timeout 30 wines
 cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DPADDLEBALL_REQUIRE_ALL_TESTS=ON
 cmake --build build-windows -j"$jobs"
 ctest --test-dir build-windows --output-on-failure -j"$jobs" --timeout 300
+
+# === build-web
+# The browser edition, built with Emscripten: the portable unit tests run
+# under node, and the page (its npm packages installed by the build with
+# `npm ci`) played in headless Chromium.
+echo "=== build-web"
+emcmake cmake -S . -B build-web -DPADDLEBALL_REQUIRE_ALL_TESTS=ON
+cmake --build build-web -j"$jobs"
+ctest --test-dir build-web --output-on-failure -j"$jobs" --timeout 300

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "run_game.h"
@@ -101,6 +103,35 @@ INSTANTIATE_TEST_SUITE_P(
         Game{"LargerThanMemory", "0\n100000000\n100000000\n", 1,
              "Not enough memory for a matrix of 100000000 by 100000000 elements\n", 0, 0, 0, ""}),
     [](const testing::TestParamInfo<Game>& info) { return info.param.name; });
+
+// A whole game on an 8 by 6 board with no key pressed, frame by frame, as
+// tests/frames/game-8x6.txt writes it down: each frame and an empty line, then
+// "Game Over". The browser edition's page test expects the same frames.
+TEST(Output, WholeGameFrameByFrame) {
+    std::ifstream file(PADDLEBALL_TEST_FRAMES "/game-8x6.txt");
+    std::stringstream expected;
+    expected << file.rdbuf();
+    ASSERT_FALSE(expected.str().empty());
+
+    testgame::PipedRun run = runPiped("0\n8\n6\n");
+    ASSERT_TRUE(run.ending.exited(0)) << describe(run.ending);
+    std::string shown;
+    std::string rest = run.out.substr(kPrompts.size());
+    const std::string gameOver = "Game Over";
+    while (!rest.empty()) {
+        std::size_t next = rest.find(kAnsiClear, kAnsiClear.size());
+        std::string frame = rest.substr(kAnsiClear.size(), next - kAnsiClear.size());
+        rest = next == std::string::npos ? "" : rest.substr(next);
+        if (frame.size() >= gameOver.size() &&
+            frame.compare(frame.size() - gameOver.size(), gameOver.size(), gameOver) == 0) {
+            frame.insert(frame.size() - gameOver.size(), "\n");
+        }
+        if (!frame.empty()) {
+            shown += frame + "\n";
+        }
+    }
+    EXPECT_EQ(shown, expected.str());
+}
 
 // Without a terminal nothing but the screen clear is sent: no keypad mode,
 // no other control sequence, even when TERM names a terminal that has them.

@@ -1,0 +1,149 @@
+#include "platform/console.h"
+
+#include <iostream>
+#include <memory>
+#include <streambuf>
+#include <string>
+
+#include "platform/frames.h"
+#include "platform/web/page.h"
+
+namespace {
+
+// Standard output on the page: everything written between two flushes goes
+// to the terminal in one write. The game's text goes through a frame writer,
+// which passes the questions on as they are and draws each frame over the one
+// before, cut to the terminal's size; it is handed over a bufferful at a time
+// as it is written, so however large the board, only what the terminal shows
+// is kept until the flush.
+class PageOutput : public std::streambuf {
+public:
+    PageOutput() { setp(buffer_, buffer_ + sizeof buffer_); }
+
+    void startFrame() {
+        passOn();
+        int rows = 0, cols = 0;
+        page::screenSize(rows, cols);
+        if (rows != rows_ || cols != cols_) {
+            rows_ = rows;
+            cols_ = cols;
+            writer_.resize(rows, cols);
+        }
+        writer_.startFrame();
+    }
+
+    // Shows the cursor the first frame hid, after everything written before.
+    void finish() {
+        sync();
+        page::write(controls_.showCursor.data(), controls_.showCursor.size());
+    }
+
+protected:
+    int_type overflow(int_type ch) override {
+        passOn();
+        if (traits_type::eq_int_type(ch, traits_type::eof())) {
+            return traits_type::not_eof(ch);
+        }
+        return sputc(traits_type::to_char_type(ch));
+    }
+
+    int sync() override {
+        passOn();
+        writer_.flush();
+        page::write(out_.data(), out_.size());
+        out_.clear();
+        return 0;
+    }
+
+private:
+    // Hands what was written since the last call to the frame writer.
+    void passOn() {
+        writer_.write(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        setp(buffer_, buffer_ + sizeof buffer_);
+    }
+
+    char buffer_[65536];  // the put area
+    std::string out_;     // what goes to the terminal at the next flush
+    const frames::Controls controls_ = frames::ansiControls();
+    frames::SequencePainter painter_{controls_, out_};
+    frames::FrameWriter writer_{painter_};
+    int rows_ = 0, cols_ = 0;  // the size the writer was last given
+};
+
+// Standard error on the page: each write goes to the terminal as it comes,
+// after standard output (std::cerr flushes std::cout first).
+class PageErrors : public std::streambuf {
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        page::write(text, static_cast<std::size_t>(count));
+        return count;
+    }
+    int_type overflow(int_type ch) override {
+        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+            char c = traits_type::to_char_type(ch);
+            page::write(&c, 1);
+        }
+        return traits_type::not_eof(ch);
+    }
+};
+
+// Standard input on the page: the lines the player types into the terminal,
+// edited there as a terminal's line editing would (echo, Backspace, Enter,
+// Ctrl-D).
+class PageInput : public std::streambuf {
+protected:
+    int_type underflow() override {
+        if (gptr() == egptr()) {
+            std::size_t size = page::readLine(line_, sizeof line_);
+            if (size == 0) {
+                return traits_type::eof();
+            }
+            setg(line_, line_, line_ + size);
+        }
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    char line_[4096];
+};
+
+// Installed before main runs and removed after it returns, so every use of
+// the standard streams in the program goes to the page's terminal. Without a
+// page (the unit tests under node) the streams are left as they are.
+struct ConsoleSetup {
+    std::unique_ptr<PageOutput> out;
+    std::unique_ptr<PageErrors> err;
+    std::unique_ptr<PageInput> in;
+    std::streambuf* previous[3] = {};
+
+    ConsoleSetup() {
+        if (!page::present()) {
+            return;
+        }
+        out = std::make_unique<PageOutput>();
+        err = std::make_unique<PageErrors>();
+        in = std::make_unique<PageInput>();
+        previous[0] = std::cout.rdbuf(out.get());
+        previous[1] = std::cerr.rdbuf(err.get());
+        previous[2] = std::cin.rdbuf(in.get());
+    }
+    ~ConsoleSetup() {
+        if (!out) {
+            return;
+        }
+        out->finish();
+        std::cout.rdbuf(previous[0]);
+        std::cerr.rdbuf(previous[1]);
+        std::cin.rdbuf(previous[2]);
+    }
+} consoleSetup;
+
+}  // namespace
+
+void clrscr() {
+    if (auto* screen = dynamic_cast<PageOutput*>(std::cout.rdbuf())) {
+        screen->startFrame();
+    } else {
+        std::cout << "\x1b[H\x1b[2J";
+    }
+}

@@ -1,0 +1,178 @@
+// The page played end to end in headless Chromium, as a player plays it:
+// answers typed into the terminal, keys pressed on it, the screen read off it.
+//
+//   node page_test.js SITE_FOLDER CHROMIUM
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const {after, before, test} = require('node:test');
+const {serve, launch, Player} = require('./player.js');
+
+const [site, chromium] = process.argv.slice(2);
+let server;
+let chromiumRun;
+
+before(async () => {
+  server = await serve(path.resolve(site));
+  chromiumRun = await launch(chromium);
+});
+after(async () => {
+  await chromiumRun.close();
+  server.close();
+});
+
+async function open() {
+  return Player.open(chromiumRun.browser, server.url);
+}
+
+const kStatus = /^\((\d+),(\d+)\) (\d+)$/;
+
+// The frames of a whole game on an 8 by 6 board with no key pressed, as the
+// program writes them: each a status line and the board's lines, then "Game
+// Over" under the last. Frames are apart by an empty line.
+function expectedGame() {
+  const text = fs.readFileSync(path.join(__dirname, '..', 'frames', 'game-8x6.txt'), 'utf8');
+  const lines = text.split('\n').map((line) => line.trimEnd());
+  const frames = [];
+  for (let at = 0; kStatus.test(lines[at]); at += 8) {
+    frames.push(lines.slice(at, at + 7));
+  }
+  return frames;
+}
+
+test('every frame of a game is shown as the program writes it, Game Over under the last', async () => {
+  const player = await open();
+  // The width typed with a slip, mended with Backspace.
+  await player.page.keyboard.type('150');
+  await player.page.keyboard.press('Enter');
+  await player.page.keyboard.type('9');
+  await player.page.keyboard.press('Backspace');
+  await player.answer('8', '6');
+  const expected = expectedGame();
+  const seen = [];
+  for (;;) {
+    const screen = await player.waitFor(
+        (rows) => kStatus.test(rows[0]) && rows[0] !== (seen.at(-1) || [])[0] && rows, 'new frame');
+    seen.push(screen.slice(0, 7));
+    if (screen[7] === 'Game Over' || screen[6].endsWith('Game Over')) {
+      break;
+    }
+    if (seen.length > expected.length) {
+      break;
+    }
+  }
+  // A frame may come and go between two looks at the screen on a slow
+  // machine; every frame seen is the program's, and in its order.
+  let next = 0;
+  for (const frame of seen) {
+    while (next < expected.length && expected[next][0] !== frame[0]) {
+      next++;
+    }
+    assert.ok(next < expected.length, `unexpected frame:\n${frame.join('\n')}`);
+    assert.deepEqual(frame, expected[next]);
+  }
+  assert.deepEqual(seen.at(-1), expected.at(-1));
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal((await player.screen())[7], 'Game Over');
+});
+
+// The paddle's row, from the status line.
+function paddleRow(screen) {
+  const status = kStatus.exec(screen[0]);
+  return status ? Number(status[3]) : -1;
+}
+
+test('Down and Up move the paddle; Escape ends the game with status 0', async () => {
+  const player = await open();
+  // Slow enough that the ball, 57 ticks from the paddle's column, is still
+  // on its way when the keys are pressed on a loaded machine.
+  await player.answer('200', '60', '15');
+  await player.waitFor((screen) => paddleRow(screen) === 1, 'game');
+  // Down held: its auto-repeat is a press of its own.
+  await player.page.keyboard.down('ArrowDown');
+  await player.page.keyboard.down('ArrowDown');
+  await player.page.keyboard.up('ArrowDown');
+  const down = await player.waitFor((screen) => paddleRow(screen) === 3 && screen, 'paddle in row 3');
+  assert.equal(down[1 + 3][59], '|', 'the paddle drawn in row 3');
+  assert.equal(down[1 + 1], '|', 'and gone from row 1');
+  await player.press('ArrowUp');
+  await player.waitFor((screen) => paddleRow(screen) === 2, 'paddle in row 2');
+  await player.press('Escape');
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal((await player.screen())[16], 'Game Over');
+});
+
+test('answers that end the game at once', async (t) => {
+  const cases = [
+    {name: 'a board too small', answers: ['0', '3', '9'],
+      message: 'Illegal matrix index: 3 max index = 2', status: 1},
+    {name: 'a board larger than memory', answers: ['0', '100000000', '100000000'],
+      message: 'Not enough memory for a matrix of 100000000 by 100000000 elements', status: 1},
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const player = await open();
+      await player.answer(...c.answers);
+      assert.equal(await player.waitForEnding(), `paddleball ended with exit status ${c.status}`);
+      assert.ok((await player.screen()).includes(c.message), (await player.screen()).join('\n'));
+    });
+  }
+});
+
+test('no number for an answer: the 20 by 10 board', async (t) => {
+  const ways = [
+    {name: 'a word', type: async (player) => player.answer('fast')},
+    {name: 'Ctrl-D on an empty line', type: async (player) => {
+      await player.page.keyboard.down('Control');
+      await player.page.keyboard.press('d');
+      await player.page.keyboard.up('Control');
+    }},
+  ];
+  for (const way of ways) {
+    await t.test(way.name, async () => {
+      const player = await open();
+      await way.type(player);
+      const screen = await player.waitFor((rows) => kStatus.test(rows[0]) && rows, 'game');
+      assert.equal(screen[1], ' ' + '_'.repeat(19));
+      assert.equal(screen[10], '|' + '_'.repeat(19));
+      assert.equal(screen[11], '');
+      await player.press('Escape');
+      assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+    });
+  }
+});
+
+test('a game at speed 0 on a board larger than the window leaves the page answering', async () => {
+  const player = await open();
+  await player.answer('0', '2000', '2000');
+  const first = await player.waitFor((screen) => kStatus.exec(screen[0]), 'game');
+  // The board is cut to the terminal: no row wider than it, the status line on top.
+  const cols = await player.page.evaluate(() => window.paddleballTerminal.cols);
+  assert.ok((await player.screen()).every((row) => row.length <= cols));
+  // The page still draws, and still takes keys: the ball moves on and
+  // Escape ends the game.
+  await player.waitFor((screen) => {
+    const status = kStatus.exec(screen[0]);
+    return status && Number(status[1]) > Number(first[1]) + 10;
+  }, 'ball further on');
+  await player.press('Escape');
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+});
+
+test('a second game from the same page', async () => {
+  const player = await open();
+  await player.answer('0', '4', '4');  // a game that ends at its first move
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  await player.press('Enter');
+  await player.waitFor((screen) => screen[0].startsWith('Enter the speed'), 'first question again');
+  assert.equal(await player.ending(), '');
+  await player.answer('0', '3', '9');
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 1');
+  // And by the button.
+  await player.page.click('#again');
+  await player.waitFor((screen) => screen[0].startsWith('Enter the speed'), 'first question again');
+  await player.answer('0', '4', '4');
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+});
