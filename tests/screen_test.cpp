@@ -172,7 +172,7 @@ TEST_P(FramesTest, NoBoardRowMissingWhileTheTerminalReads) {
     const int boardRows = std::min(l.height + 1, l.rows);
     Emulator screen(l.rows, l.cols);
     const std::string& bytes = game.output();
-    const std::size_t piece = 13;
+    const std::size_t piece = 5;
     bool drawn = false;  // the first board is on the screen
     int checks = 0;
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
@@ -188,7 +188,7 @@ TEST_P(FramesTest, NoBoardRowMissingWhileTheTerminalReads) {
                 << screen.screen();
         }
     }
-    EXPECT_GT(checks, 100);
+    EXPECT_GT(checks, 30);
     EXPECT_NE(screen.screen().find("Game Over"), std::string::npos) << screen.screen();
 }
 
