@@ -419,16 +419,19 @@ std::string SequencePainter::alongRow(std::size_t from, std::size_t to,
 
 void SequencePainter::move(Cursor from, Cursor to, std::string_view toRow) {
     std::string best = expand(controls_.cursorAddress, to.row, to.column);
+    // A way to the right row, then along it.
+    auto consider = [&](const std::string& vertical, std::size_t column) {
+        std::string along = alongRow(column, to.column, toRow);
+        if ((along.empty() && to.column != column) ||
+            vertical.size() + along.size() >= best.size()) {
+            return;
+        }
+        best = vertical + along;
+    };
+    if (to.row == 0 && !controls_.home.empty()) {
+        consider(controls_.home, 0);
+    }
     if (from.row != kUnknown) {
-        // A way to the right row, then along it.
-        auto consider = [&](const std::string& vertical, std::size_t column) {
-            std::string along = alongRow(column, to.column, toRow);
-            if ((along.empty() && to.column != column) ||
-                vertical.size() + along.size() >= best.size()) {
-                return;
-            }
-            best = vertical + along;
-        };
         if (from.row == to.row) {
             consider("", from.column);
         } else {

@@ -453,13 +453,14 @@ TEST(CursorMoves, TakeTheCheapestWay) {
     };
     const std::size_t unknown = frames::Cursor::kUnknown;
     const Move moves[] = {
-        {{3, 10}, {3, 11}, "a"},           // one cell over: written again
-        {{3, 10}, {3, 20}, "\x1b[10C"},    // further: a move
-        {{3, 10}, {3, 9}, "\b"},           // back one
-        {{3, 10}, {4, 10}, "\x1b[B"},      // down one, same column
-        {{3, 10}, {20, 2}, "\x1b[21;3H"},  // far: the address
-        {{3, unknown}, {3, 0}, "\r"},      // from the last column's held cursor
-        {{unknown, unknown}, {0, 0}, "\x1b[1;1H"},
+        {{3, 10}, {3, 11}, "a"},                    // one cell over: written again
+        {{3, 10}, {3, 20}, "\x1b[10C"},             // further: a move
+        {{3, 10}, {3, 9}, "\b"},                    // back one
+        {{3, 10}, {4, 10}, "\x1b[B"},               // down one, same column
+        {{3, 10}, {20, 2}, "\x1b[21;3H"},           // far: the address
+        {{20, 0}, {0, 1}, "\x1b[Ha"},               // the top row: home, then along
+        {{3, unknown}, {3, 0}, "\r"},               // from the last column's held cursor
+        {{unknown, unknown}, {5, 5}, "\x1b[6;6H"},  // from nowhere known: the address
     };
     const std::string row(40, 'a');
     for (const Move& m : moves) {

@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WayOut>& info) { return info.param.name; });
 
 // Ctrl-Z in a shell: the shell gets a shown cursor; after fg the game hides it
-// again, and shows it when it ends.
+// again, draws its board whole over what the shell wrote, and shows the
+// cursor when it ends.
 TEST(Cursor, ShownWhileStoppedHiddenAfterFg) {
     PtyGame shell(kRows, kCols, {"/bin/bash", "--norc", "--noprofile", "-i"});
     shell.type("PS1='$ '\r" + testgame::gamePath() + "\r");
@@ -136,6 +137,8 @@ TEST(Cursor, ShownWhileStoppedHiddenAfterFg) {
     shell.type("fg\r");
     ASSERT_TRUE(shell.waitFor([&] { return ballColumn(shell) >= 6; })) << shell.screen();
     EXPECT_FALSE(cursorShown(shell, kRows, kCols)) << "shown after fg";
+    // The first frame after fg is drawn whole: the shell's words are gone.
+    EXPECT_EQ(shell.screen().find("Stopped"), std::string::npos) << shell.screen();
     shell.press(VTERM_KEY_ESCAPE);
     // The shell's prompt after "Game Over": the game has ended.
     ASSERT_TRUE(shell.waitForText("Game Over$\n")) << shell.screen();
