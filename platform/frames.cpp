@@ -51,10 +51,34 @@ void FrameWriter::startFrame() {
     row_ = 0;
     column_ = 0;
     belowBottom_.clear();
-    if (lines_.empty()) {
+    comparing_ = !redraw_ && tracked();
+    startLine();
+}
+
+void FrameWriter::startLine() {
+    if (row_ >= rows_) {
+        return;
+    }
+    if (row_ == lines_.size()) {
         lines_.emplace_back();
     }
-    lines_[0].clear();
+    Line& line = lines_[row_];
+    line.text.clear();
+    line.kept = comparing_ && row_ < shown_.size() ? 0 : kUnlimited;
+}
+
+void FrameWriter::copyKeptLine(std::size_t row) {
+    Line& line = lines_[row];
+    if (line.kept != kUnlimited) {
+        line.text.assign(shown_[row], 0, line.kept);
+        line.kept = kUnlimited;
+    }
+}
+
+std::string_view FrameWriter::line(std::size_t row) const {
+    const Line& line = lines_[row];
+    return line.kept != kUnlimited ? std::string_view(shown_[row]).substr(0, line.kept)
+                                   : std::string_view(line.text);
 }
 
 void FrameWriter::write(const char* text, std::size_t size) {
@@ -81,7 +105,19 @@ void FrameWriter::write(const char* text, std::size_t size) {
 void FrameWriter::put(const char* text, std::size_t size) {
     if (row_ < rows_) {
         if (column_ < columns_) {
-            lines_[row_].append(text, std::min(size, columns_ - column_));
+            const std::size_t n = std::min(size, columns_ - column_);
+            Line& line = lines_[row_];
+            if (line.kept != kUnlimited) {
+                const std::string& shown = shown_[row_];
+                if (line.kept + n <= shown.size() &&
+                    std::memcmp(shown.data() + line.kept, text, n) == 0) {
+                    line.kept += n;
+                    column_ += size;
+                    return;
+                }
+                copyKeptLine(row_);
+            }
+            line.text.append(text, n);
         }
     } else if (belowBottom_.size() < columns_) {
         belowBottom_.append(text, std::min(size, columns_ - belowBottom_.size()));
@@ -90,31 +126,31 @@ void FrameWriter::put(const char* text, std::size_t size) {
 }
 
 void FrameWriter::endLine() {
+    // A kept line is its whole shown row, or it is a copy: the row may be
+    // drawn over before the line is.
+    if (row_ < rows_ && lines_[row_].kept != kUnlimited &&
+        lines_[row_].kept != shown_[row_].size()) {
+        copyKeptLine(row_);
+    }
     row_++;
     column_ = 0;
     belowBottom_.clear();
-    if (row_ < rows_) {
-        if (row_ < lines_.size()) {
-            lines_[row_].clear();
-        } else {
-            lines_.emplace_back();
-        }
-    }
+    startLine();
 }
 
 std::string_view FrameWriter::wanted(std::size_t row) const {
     if (row_ >= rows_ && row + 1 == rows_ && !belowBottom_.empty()) {
         return belowBottom_;
     }
-    return row <= row_ ? std::string_view(lines_[row]) : std::string_view();
+    return row <= row_ ? line(row) : std::string_view();
 }
 
 Cursor FrameWriter::textEnd() const {
     if (row_ < rows_) {
-        return {row_, lines_[row_].size()};
+        return {row_, line(row_).size()};
     }
     const std::size_t bottom = rows_ - 1;
-    return {bottom, belowBottom_.empty() ? lines_[bottom].size() : belowBottom_.size()};
+    return {bottom, belowBottom_.empty() ? line(bottom).size() : belowBottom_.size()};
 }
 
 // ---- drawing -----------------------------------------------------------------
@@ -124,7 +160,14 @@ void FrameWriter::flush() {
         return;
     }
     pending_ = false;
-    if (redraw_ || !sizeKnown() || now_() - lastRedraw_ >= kRedrawPeriod) {
+    // Rows about to be drawn over, whose lines are still needed: the line
+    // being written, or the bottom row's under text past the bottom.
+    if (row_ < rows_) {
+        copyKeptLine(row_);
+    } else if (!belowBottom_.empty()) {
+        copyKeptLine(rows_ - 1);
+    }
+    if (redraw_ || !tracked() || now_() - lastRedraw_ >= kRedrawPeriod) {
         drawWhole();
     } else {
         drawDifference();
@@ -150,13 +193,13 @@ void FrameWriter::drawWhole() {
     firstFrame_ = false;
     const std::size_t last = std::min(row_, rows_ - 1);
     for (std::size_t r = 0; r <= last; r++) {
-        const std::string& line = lines_[r];
-        painter_.text(line.data(), line.size());
+        const std::string_view text = line(r);
+        painter_.text(text.data(), text.size());
         if (r < row_) {
             // A line that fills its row leaves nothing to erase. Erasing there
             // would even take its last character: a terminal keeps the cursor
             // on the last column until the next character wraps it.
-            if (line.size() < columns_) {
+            if (text.size() < columns_) {
                 painter_.eraseToLineEnd();
             }
             // The bottom row is never left by a line feed, which would scroll.
@@ -185,7 +228,7 @@ void FrameWriter::drawWhole() {
 
     redraw_ = false;
     lastRedraw_ = now_();
-    if (!sizeKnown()) {
+    if (rows_ == kUnlimited || columns_ == kUnlimited) {
         shown_.clear();
         cursor_ = {};
         return;
@@ -193,7 +236,9 @@ void FrameWriter::drawWhole() {
     const std::size_t shownRows = std::min(row_ + 1, rows_);
     shown_.resize(shownRows);
     for (std::size_t r = 0; r < shownRows; r++) {
-        shown_[r].assign(wanted(r));
+        if (r > row_ || lines_[r].kept == kUnlimited) {  // a kept line is its row already
+            shown_[r].assign(wanted(r));
+        }
     }
     cursor_ = at;
     moveTo(textEnd());
@@ -215,8 +260,8 @@ void FrameWriter::drawDifference() {
 // where that is cheaper than writing them.
 void FrameWriter::drawRow(std::size_t row, std::string_view want) {
     std::string& shown = shown_[row];
-    if (shown == want) {
-        return;
+    if ((want.data() == shown.data() && want.size() == shown.size()) || shown == want) {
+        return;  // a kept line, or the same text
     }
     const std::size_t wantEnd = contentEnd(want);
     const std::size_t shownEnd = contentEnd(shown);
@@ -260,6 +305,9 @@ void FrameWriter::drawRow(std::size_t row, std::string_view want) {
         cursor_ = {row, stop};
         c = stop;
     }
+    // The row shows the new text now; kept as it came, trailing blanks and
+    // all, the row compares equal to the same text next time at once.
+    shown.assign(want);
 }
 
 void FrameWriter::moveTo(Cursor to) {

@@ -96,8 +96,8 @@ public:
 
     // The screen's size in rows and columns, used from the next frame on,
     // which is drawn whole; 0 or less for a size that is not known, in which
-    // direction nothing is cut. On a screen of unknown size every frame is
-    // drawn whole.
+    // direction nothing is cut. On a screen of unknown size (or one column
+    // wide) every frame is drawn whole.
     void resize(int rows, int cols);
     // The screen may not show what was drawn on it (the game was stopped and
     // continued, or something else wrote on it): the next flush draws it
@@ -122,7 +122,12 @@ private:
     void drawRow(std::size_t row, std::string_view want);
     void moveTo(Cursor to);
     void beginBatch(bool whole);
-    bool sizeKnown() const { return rows_ != kUnlimited && columns_ != kUnlimited; }
+    // Whether what the screen shows is kept, so that a frame may be drawn as
+    // its difference. Not on a screen of unknown size, nor on one a single
+    // column wide: there every character leaves the cursor waiting to wrap,
+    // and a carriage return, which moves it nowhere, does not end the wait
+    // on every terminal (libvterm's goes on to wrap and scroll).
+    bool tracked() const { return rows_ != kUnlimited && columns_ != kUnlimited && columns_ > 1; }
 
     Painter& painter_;
     Clock::time_point (*now_)();
@@ -137,12 +142,24 @@ private:
 
     // The frame written so far, as cut to the screen: its lines that fall on
     // the screen's rows, and the line being written past the bottom row.
-    std::vector<std::string> lines_;
+    // Most lines of a frame are the ones the screen shows already: a line is
+    // compared with its row as it is written, and copied only once it
+    // differs.
+    struct Line {
+        std::string text;
+        std::size_t kept = kUnlimited;  // or the line is the first `kept` cells of its shown row
+    };
+    void startLine();
+    void copyKeptLine(std::size_t row);  // a kept line as text of its own
+    std::string_view line(std::size_t row) const;
+    std::vector<Line> lines_;
+    bool comparing_ = false;            // lines are compared with the rows shown
     std::size_t row_ = 0, column_ = 0;  // where the frame's next character goes
     std::string belowBottom_;
 
-    // What the screen shows (rows of exactly columns_ cells, blanks
-    // included), and where its cursor is; kept only when the size is known.
+    // What the screen shows, a row at a time (cells past a row's text are
+    // blank, and so are the rows past these), and where its cursor is; kept
+    // only when tracked().
     std::vector<std::string> shown_;
     Cursor cursor_;
 

@@ -314,6 +314,9 @@ TEST(RandomGames, EveryFlushLeavesTheScreenShowingTheFrame) {
     auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     int paddleOnTheBottomRow = 0;
     for (int game = 0; game < 150; game++) {
+        // At least two columns: on a screen one column wide every character
+        // leaves the cursor waiting to wrap, and libvterm goes on waiting
+        // after a carriage return, which moves it nowhere.
         int rows = 2 + below(40), cols = 2 + below(90);
         Drawing drawing(rows, cols);
         const int width = 5 + below(70), height = 5 + below(35);
@@ -324,11 +327,11 @@ TEST(RandomGames, EveryFlushLeavesTheScreenShowingTheFrame) {
         const bool downwards = below(3) == 0;  // a player who keeps the paddle low
         std::string written;
         auto check = [&](const std::string& when) {
-            drawing.flush();
+            const std::string bytes = drawing.flush();
             Expected e = clearedAndWritten(written, rows, cols);
             ASSERT_EQ(drawing.rows(), e.rows)
                 << "game " << game << " " << when << ", board " << width << "x" << height << " on "
-                << cols << "x" << rows << "\n"
+                << cols << "x" << rows << " after " << testing::PrintToString(bytes) << "\n"
                 << drawing.screen.screen();
             ASSERT_EQ(drawing.screen.cursorRow(), e.cursorRow) << "game " << game << " " << when;
             ASSERT_EQ(drawing.screen.cursorColumn(), e.cursorColumn)
@@ -341,7 +344,7 @@ TEST(RandomGames, EveryFlushLeavesTheScreenShowingTheFrame) {
                 case 0:
                 case 1:
                     rows = 1 + below(45);
-                    cols = 1 + below(95);
+                    cols = 2 + below(95);
                     drawing.resize(rows, cols);
                     break;
                 case 2:  // Ctrl-Z, the shell's words, fg
