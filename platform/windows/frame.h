@@ -25,4 +25,15 @@ struct WindowText {
 // out is reused from frame to frame, so its memory is kept.
 void layOutFrame(std::wstring_view text, int width, int height, WindowText& out);
 
+// The smallest rectangle of cells, in the window's coordinates (inclusive),
+// that holds every cell in which two layouts of the same size differ.
+struct CellRect {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    bool empty() const { return right < left || bottom < top; }
+};
+
+// What changed from before to after; the whole window when their sizes
+// differ, and an empty rectangle when nothing did.
+CellRect changedCells(const WindowText& before, const WindowText& after);
+
 #endif
