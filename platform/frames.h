@@ -86,8 +86,9 @@ public:
     // How often the whole screen is drawn again, whatever changed: a screen
     // spoiled by another program's output is whole again within this time.
     // A whole redraw of a 200 by 60 board costs about 12 KB; once every five
-    // seconds that is 2.5 KB/s, about what the differences themselves cost
-    // at 50 ticks a second, so healing at most doubles the traffic.
+    // seconds that is 2.5 KB/s, on the order of the 1.5 KB/s the differences
+    // themselves cost at 50 ticks a second: healing costs no more than
+    // playing.
     static constexpr std::chrono::seconds kRedrawPeriod{5};
 
     // now reads the clock (tests give a clock of their own).

@@ -1,8 +1,9 @@
 // Lays out one frame of text on the console window's grid of cells.
 //
 // A frame is whatever the game writes after clearing the screen: the status
-// line and the board. On the console it replaces the whole window in one
-// write, so it is first laid out here as the window's cells, blanks included.
+// line and the board. On the console it is drawn in one write of the cells
+// that changed since the last frame, so it is first laid out here as the
+// window's cells, blanks included.
 #ifndef PADDLEBALL_PLATFORM_WINDOWS_FRAME_H
 #define PADDLEBALL_PLATFORM_WINDOWS_FRAME_H
 
