@@ -32,6 +32,7 @@ import time
 WINE = os.environ.get("WINE", "/usr/lib/wine/wine64")
 PROMPT_END = b"recommended):"  # Wine's console sends the blank after it as a cursor move
 CONSOLE_FRAME = b"\x1b[H("  # Wine's console homes the cursor, then the status line
+FRAME_GAP = 0.005  # seconds between two frames on the console, at the least
 PIPE_FRAME = b"\x1b[2J("
 # The console calls that put text on the screen or change it.
 WRITES = ("WriteConsoleOutputW", "WriteConsoleOutputA", "WriteConsoleW", "WriteConsoleA",
@@ -57,7 +58,7 @@ def play(pid, master, answers):
     until it ends; returns the arrival times (s) of the frames and the game's
     processor time (s)."""
     pending = list(answers)
-    arrivals, seen = [], b""
+    arrivals, seen, last = [], b"", None
     while True:
         try:
             chunk = os.read(master, 1 << 16)
@@ -67,7 +68,13 @@ def play(pid, master, answers):
             break
         now = time.monotonic()
         seen = (seen + chunk)[-4096:]
-        arrivals.extend(now for _ in range(chunk.count(CONSOLE_FRAME)))
+        # The first frame is drawn whole, from the top-left corner; after it
+        # Wine's console sends the rows that changed, each frame a burst of
+        # output of its own (the pause before it is at least 5 ms here).
+        if arrivals or CONSOLE_FRAME in chunk:
+            if last is None or now - last > FRAME_GAP:
+                arrivals.append(now)
+            last = now
         if pending and PROMPT_END in seen:
             # Wine's console makes the terminal raw only once the game reads.
             while termios.tcgetattr(master)[3] & termios.ICANON:
@@ -127,7 +134,7 @@ def processor(cpu, arrivals):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", default="build-windows/paddleball.exe")
-    parser.add_argument("--speed", type=int, default=20)
+    parser.add_argument("--speed", type=int, default=20)  # 10 or more
     parser.add_argument("--width", type=int, default=30)
     parser.add_argument("--height", type=int, default=15)
     args = parser.parse_args()

@@ -2,31 +2,83 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace frames {
+namespace {
+
+constexpr std::size_t kUnknown = Cursor::kUnknown;
+
+// The cell at column c of a row; cells past the row's text are blank.
+char cellOf(std::string_view row, std::size_t c) {
+    return c < row.size() ? row[c] : ' ';
+}
+
+// The length of a row without its trailing blanks.
+std::size_t contentEnd(std::string_view row) {
+    std::size_t last = row.find_last_not_of(' ');
+    return last == std::string_view::npos ? 0 : last + 1;
+}
+
+// The cells [from, to) of a row, blanks included.
+std::string cellsOf(std::string_view row, std::size_t from, std::size_t to) {
+    std::string cells(row.substr(std::min(from, row.size()), to - from));
+    cells.resize(to - from, ' ');
+    return cells;
+}
+
+void keepCheaper(std::optional<std::string>& best, std::string candidate) {
+    if (!best || candidate.size() < best->size()) {
+        best = std::move(candidate);
+    }
+}
+
+}  // namespace
+
+// ---- the game's text -------------------------------------------------------
 
 void FrameWriter::resize(int rows, int cols) {
     newRows_ = rows > 0 ? static_cast<std::size_t>(rows) : kUnlimited;
     newColumns_ = cols > 0 ? static_cast<std::size_t>(cols) : kUnlimited;
-}
-
-void FrameWriter::beginBatch() {
-    if (!inBatch_) {
-        inBatch_ = true;
-        painter_.beginBatch();
-    }
+    redraw_ = true;
 }
 
 void FrameWriter::startFrame() {
     framing_ = true;
-    beginBatch();
+    pending_ = true;
     rows_ = newRows_;
     columns_ = newColumns_;
-    painter_.home(firstFrame_);
-    firstFrame_ = false;
     row_ = 0;
     column_ = 0;
     belowBottom_.clear();
+    comparing_ = !redraw_ && tracked();
+    startLine();
+}
+
+void FrameWriter::startLine() {
+    if (row_ >= rows_) {
+        return;
+    }
+    if (row_ == lines_.size()) {
+        lines_.emplace_back();
+    }
+    Line& line = lines_[row_];
+    line.text.clear();
+    line.kept = comparing_ && row_ < shown_.size() ? 0 : kUnlimited;
+}
+
+void FrameWriter::copyKeptLine(std::size_t row) {
+    Line& line = lines_[row];
+    if (line.kept != kUnlimited) {
+        line.text.assign(shown_[row], 0, line.kept);
+        line.kept = kUnlimited;
+    }
+}
+
+std::string_view FrameWriter::line(std::size_t row) const {
+    const Line& line = lines_[row];
+    return line.kept != kUnlimited ? std::string_view(shown_[row]).substr(0, line.kept)
+                                   : std::string_view(line.text);
 }
 
 void FrameWriter::write(const char* text, std::size_t size) {
@@ -34,9 +86,7 @@ void FrameWriter::write(const char* text, std::size_t size) {
         painter_.text(text, size);
         return;
     }
-    if (size > 0) {
-        beginBatch();
-    }
+    pending_ = pending_ || size > 0;
     while (size > 0) {
         const void* newline = std::memchr(text, '\n', size);
         std::size_t length =
@@ -55,7 +105,19 @@ void FrameWriter::write(const char* text, std::size_t size) {
 void FrameWriter::put(const char* text, std::size_t size) {
     if (row_ < rows_) {
         if (column_ < columns_) {
-            painter_.text(text, std::min(size, columns_ - column_));
+            const std::size_t n = std::min(size, columns_ - column_);
+            Line& line = lines_[row_];
+            if (line.kept != kUnlimited) {
+                const std::string& shown = shown_[row_];
+                if (line.kept + n <= shown.size() &&
+                    std::memcmp(shown.data() + line.kept, text, n) == 0) {
+                    line.kept += n;
+                    column_ += size;
+                    return;
+                }
+                copyKeptLine(row_);
+            }
+            line.text.append(text, n);
         }
     } else if (belowBottom_.size() < columns_) {
         belowBottom_.append(text, std::min(size, columns_ - belowBottom_.size()));
@@ -64,42 +126,208 @@ void FrameWriter::put(const char* text, std::size_t size) {
 }
 
 void FrameWriter::endLine() {
-    if (row_ < rows_) {
-        // A line that fills its row leaves nothing to erase. Erasing there
-        // would even take its last character: a terminal keeps the cursor on
-        // the last column until the next character wraps it.
-        if (column_ < columns_) {
-            painter_.eraseToLineEnd();
-        }
-        // The bottom row is never left by a line feed, which would scroll.
-        if (row_ + 1 < rows_) {
-            painter_.nextLine();
-        }
+    // A kept line is its whole shown row, or it is a copy: the row may be
+    // drawn over before the line is.
+    if (row_ < rows_ && lines_[row_].kept != kUnlimited &&
+        lines_[row_].kept != shown_[row_].size()) {
+        copyKeptLine(row_);
     }
     row_++;
     column_ = 0;
     belowBottom_.clear();
+    startLine();
 }
 
+std::string_view FrameWriter::wanted(std::size_t row) const {
+    if (row_ >= rows_ && row + 1 == rows_ && !belowBottom_.empty()) {
+        return belowBottom_;
+    }
+    return row <= row_ ? line(row) : std::string_view();
+}
+
+Cursor FrameWriter::textEnd() const {
+    if (row_ < rows_) {
+        return {row_, line(row_).size()};
+    }
+    const std::size_t bottom = rows_ - 1;
+    return {bottom, belowBottom_.empty() ? line(bottom).size() : belowBottom_.size()};
+}
+
+// ---- drawing -----------------------------------------------------------------
+
 void FrameWriter::flush() {
-    if (!framing_ || !inBatch_) {
+    if (!framing_ || !pending_) {
         return;
     }
-    if (row_ >= rows_) {
-        // The cursor is on the bottom row, past its text.
-        if (!belowBottom_.empty()) {
-            painter_.lineStart();
-            painter_.text(belowBottom_.data(), belowBottom_.size());
-            if (belowBottom_.size() < columns_) {
+    pending_ = false;
+    // Rows about to be drawn over, whose lines are still needed: the line
+    // being written, or the bottom row's under text past the bottom.
+    if (row_ < rows_) {
+        copyKeptLine(row_);
+    } else if (!belowBottom_.empty()) {
+        copyKeptLine(rows_ - 1);
+    }
+    if (redraw_ || !tracked() || now_() - lastRedraw_ >= kRedrawPeriod) {
+        drawWhole();
+    } else {
+        drawDifference();
+    }
+    if (inBatch_) {
+        painter_.endBatch();
+        inBatch_ = false;
+    }
+}
+
+void FrameWriter::beginBatch(bool whole) {
+    if (!inBatch_) {
+        inBatch_ = true;
+        painter_.beginBatch(whole);
+    }
+}
+
+// From the top-left corner, each line over the old one, erasing what is left
+// of the old line after it, then the rest of the screen below the text.
+void FrameWriter::drawWhole() {
+    beginBatch(true);
+    painter_.home(firstFrame_);
+    firstFrame_ = false;
+    const std::size_t last = std::min(row_, rows_ - 1);
+    for (std::size_t r = 0; r <= last; r++) {
+        const std::string_view text = line(r);
+        painter_.text(text.data(), text.size());
+        if (r < row_) {
+            // A line that fills its row leaves nothing to erase. Erasing there
+            // would even take its last character: a terminal keeps the cursor
+            // on the last column until the next character wraps it.
+            if (text.size() < columns_) {
                 painter_.eraseToLineEnd();
             }
+            // The bottom row is never left by a line feed, which would scroll.
+            if (r + 1 < rows_) {
+                painter_.nextLine();
+            }
         }
-    } else if (column_ < columns_) {
-        painter_.eraseBelow();
     }
-    painter_.endBatch();
-    inBatch_ = false;
+    Cursor at = textEnd();
+    if (row_ < rows_) {
+        if (at.column < columns_) {
+            painter_.eraseBelow();
+        } else if (row_ + 1 < rows_) {  // the line fills its row: erase from the next
+            painter_.nextLine();
+            painter_.eraseBelow();
+            at = {row_ + 1, 0};
+        }
+    } else if (!belowBottom_.empty()) {
+        // The cursor is on the bottom row, past its text.
+        painter_.lineStart();
+        painter_.text(belowBottom_.data(), belowBottom_.size());
+        if (belowBottom_.size() < columns_) {
+            painter_.eraseToLineEnd();
+        }
+    }
+
+    redraw_ = false;
+    lastRedraw_ = now_();
+    if (rows_ == kUnlimited || columns_ == kUnlimited) {
+        shown_.clear();
+        cursor_ = {};
+        return;
+    }
+    const std::size_t shownRows = std::min(row_ + 1, rows_);
+    shown_.resize(shownRows);
+    for (std::size_t r = 0; r < shownRows; r++) {
+        if (r > row_ || lines_[r].kept == kUnlimited) {  // a kept line is its row already
+            shown_[r].assign(wanted(r));
+        }
+    }
+    cursor_ = at;
+    moveTo(textEnd());
 }
+
+void FrameWriter::drawDifference() {
+    const std::size_t rows = std::max(shown_.size(), std::min(row_ + 1, rows_));
+    if (shown_.size() < rows) {
+        shown_.resize(rows);
+    }
+    for (std::size_t r = 0; r < rows; r++) {
+        drawRow(r, wanted(r));
+    }
+    moveTo(textEnd());
+}
+
+// The runs of cells of one row that differ from what the screen shows, each
+// written after a move to its start; blanks to the end of the row are erased
+// where that is cheaper than writing them.
+void FrameWriter::drawRow(std::size_t row, std::string_view want) {
+    std::string& shown = shown_[row];
+    if ((want.data() == shown.data() && want.size() == shown.size()) || shown == want) {
+        return;  // a kept line, or the same text
+    }
+    const std::size_t wantEnd = contentEnd(want);
+    const std::size_t shownEnd = contentEnd(shown);
+    const std::size_t end = std::max(wantEnd, shownEnd);
+    auto differs = [&](std::size_t c) { return cellOf(want, c) != cellOf(shown, c); };
+    std::size_t c = 0;
+    while (c < end) {
+        // Most of a row is the same: skip what is, as one comparison.
+        const std::size_t common = std::min({want.size(), shown.size(), end});
+        if (c < common) {
+            c = static_cast<std::size_t>(
+                std::mismatch(want.begin() + c, want.begin() + common, shown.begin() + c).first -
+                want.begin());
+        }
+        while (c < end && !differs(c)) {
+            c++;
+        }
+        if (c >= end) {
+            break;
+        }
+        if (c >= wantEnd && shownEnd - c > painter_.eraseToLineEndCost()) {
+            moveTo({row, c});
+            painter_.eraseToLineEnd();
+            shown.resize(c);
+            break;
+        }
+        // A run stops where the new text ends, so that what follows may be
+        // erased rather than overwritten with blanks.
+        const std::size_t limit = c < wantEnd ? wantEnd : end;
+        std::size_t stop = c + 1;
+        while (stop < limit && differs(stop)) {
+            stop++;
+        }
+        moveTo({row, c});
+        const std::string cells = cellsOf(want, c, stop);
+        painter_.text(cells.data(), cells.size());
+        if (shown.size() < stop) {
+            shown.resize(stop, ' ');
+        }
+        shown.replace(c, cells.size(), cells);
+        cursor_ = {row, stop};
+        c = stop;
+    }
+    // The row shows the new text now; kept as it came, trailing blanks and
+    // all, the row compares equal to the same text next time at once.
+    shown.assign(want);
+}
+
+void FrameWriter::moveTo(Cursor to) {
+    if (to == cursor_) {
+        return;
+    }
+    to.column = std::min(to.column, columns_ - 1);  // the cursor cannot be put past the last column
+    if (to == cursor_) {
+        return;
+    }
+    beginBatch(false);
+    Cursor from = cursor_;
+    if (from.column >= columns_) {
+        from.column = kUnknown;
+    }
+    painter_.move(from, to, to.row < shown_.size() ? std::string_view(shown_[to.row]) : "");
+    cursor_ = to;
+}
+
+// ---- terminals ---------------------------------------------------------------
 
 Controls ansiControls() {
     Controls controls;
@@ -111,7 +339,65 @@ Controls ansiControls() {
     controls.showCursor = "\x1b[?25h";
     controls.beginUpdate = "\x1b[?2026h";
     controls.endUpdate = "\x1b[?2026l";
+    controls.cursorAddress = "\x1b[%i%p1%d;%p2%dH";
+    controls.up = "\x1b[%p1%dA";
+    controls.down = "\x1b[%p1%dB";
+    controls.right = "\x1b[%p1%dC";
+    controls.left = "\x1b[%p1%dD";
+    controls.up1 = "\x1b[A";
+    controls.down1 = "\x1b[B";
+    controls.right1 = "\x1b[C";
+    controls.left1 = "\b";
+    controls.carriageReturn = "\r";
+    controls.expand = expandAnsi;
     return controls;
+}
+
+std::string expandAnsi(const std::string& control, int p1, int p2) {
+    int params[2] = {p1, p2};
+    int stack[2] = {0, 0};
+    std::size_t depth = 0;
+    std::string out;
+    for (std::size_t i = 0; i < control.size(); i++) {
+        if (control[i] != '%' || i + 1 == control.size()) {
+            out += control[i];
+            continue;
+        }
+        char op = control[++i];
+        if (op == 'i') {
+            params[0]++;
+            params[1]++;
+        } else if (op == 'p' && i + 1 < control.size() &&
+                   (control[i + 1] == '1' || control[i + 1] == '2')) {
+            int value = params[control[++i] - '1'];
+            if (depth < 2) {
+                stack[depth++] = value;
+            }
+        } else if (op == 'd') {
+            out += std::to_string(depth > 0 ? stack[--depth] : 0);
+        } else {
+            out += op;  // %%
+        }
+    }
+    return out;
+}
+
+void SequencePainter::beginBatch(bool whole) {
+    wrapped_ = whole;
+    batchStart_ = out_.size();
+    if (whole) {
+        out_ += controls_.beginUpdate;
+    }
+}
+
+void SequencePainter::endBatch() {
+    if (!wrapped_ && out_.size() - batchStart_ > kUnwrappedLimit) {
+        out_.insert(batchStart_, controls_.beginUpdate);
+        wrapped_ = true;
+    }
+    if (wrapped_) {
+        out_ += controls_.endUpdate;
+    }
 }
 
 void SequencePainter::home(bool firstFrame) {
@@ -121,6 +407,96 @@ void SequencePainter::home(bool firstFrame) {
     } else {
         out_ += controls_.home;
     }
+}
+
+std::string SequencePainter::expand(const std::string& control, std::size_t p1,
+                                    std::size_t p2) const {
+    if (control.empty()) {
+        return {};
+    }
+    auto expander = controls_.expand != nullptr ? controls_.expand : expandAnsi;
+    return expander(control, static_cast<int>(p1), static_cast<int>(p2));
+}
+
+std::string SequencePainter::alongRow(std::size_t from, std::size_t to,
+                                      std::string_view row) const {
+    std::optional<std::string> best;
+    // Rightwards from a known column: a move, or the cells passed over
+    // written again as they are.
+    auto rightwards = [&](const std::string& prefix, std::size_t at) {
+        std::size_t n = to - at;
+        if (n == 0) {
+            keepCheaper(best, prefix);
+            return;
+        }
+        if (n == 1 && !controls_.right1.empty()) {
+            keepCheaper(best, prefix + controls_.right1);
+        }
+        if (std::string move = expand(controls_.right, n); !move.empty()) {
+            keepCheaper(best, prefix + move);
+        }
+        if (n < (best ? best->size() : kUnknown)) {
+            keepCheaper(best, prefix + cellsOf(row, at, to));
+        }
+    };
+    if (from != kUnknown) {
+        if (to >= from) {
+            rightwards("", from);
+        } else {
+            std::size_t n = from - to;
+            if (!controls_.left1.empty() && n * controls_.left1.size() <= 8) {
+                std::string steps;
+                for (std::size_t i = 0; i < n; i++) {
+                    steps += controls_.left1;
+                }
+                keepCheaper(best, steps);
+            }
+            if (std::string move = expand(controls_.left, n); !move.empty()) {
+                keepCheaper(best, move);
+            }
+        }
+    }
+    if (!controls_.carriageReturn.empty()) {
+        rightwards(controls_.carriageReturn, 0);
+    }
+    if (std::string move = expand(controls_.columnAddress, to); !move.empty()) {
+        keepCheaper(best, move);
+    }
+    return best ? *best : expand(controls_.columnAddress, to);
+}
+
+void SequencePainter::move(Cursor from, Cursor to, std::string_view toRow) {
+    std::string best = expand(controls_.cursorAddress, to.row, to.column);
+    // A way to the right row, then along it.
+    auto consider = [&](const std::string& vertical, std::size_t column) {
+        std::string along = alongRow(column, to.column, toRow);
+        if ((along.empty() && to.column != column) ||
+            vertical.size() + along.size() >= best.size()) {
+            return;
+        }
+        best = vertical + along;
+    };
+    if (to.row == 0 && !controls_.home.empty()) {
+        consider(controls_.home, 0);
+    }
+    if (from.row != kUnknown) {
+        if (from.row == to.row) {
+            consider("", from.column);
+        } else {
+            const bool down = to.row > from.row;
+            const std::size_t n = down ? to.row - from.row : from.row - to.row;
+            const std::string& one = down ? controls_.down1 : controls_.up1;
+            std::string vertical =
+                n == 1 && !one.empty() ? one : expand(down ? controls_.down : controls_.up, n);
+            if (!vertical.empty()) {
+                consider(vertical, from.column);
+            }
+            if (std::string address = expand(controls_.rowAddress, to.row); !address.empty()) {
+                consider(address, from.column);
+            }
+        }
+    }
+    out_ += best;
 }
 
 }  // namespace frames

@@ -2,26 +2,51 @@
 // whose console is a screen of character cells.
 //
 // The game clears the screen before each frame (the status line and the
-// board's lines) and then writes the frame a line at a time. A terminal shows
-// whatever it has read so far and reads a large frame in several pieces, so a
-// real clear would show a blank or half-drawn board in between. Instead each
-// frame is drawn over the one before: from the top-left corner, line by line,
-// erasing only what the new lines leave over of the old ones (the end of each
-// line, and the rest of the screen below the frame). Every row of the old
-// board stays on the screen until its new text replaces it.
+// board's lines) and then writes the frame a line at a time. Rather than
+// clear and redraw the whole screen every tick, the frame writer keeps what
+// the screen shows and, at each flush of the output, sends only the cells
+// that changed: a cursor move to each run of them, the cheapest the terminal
+// has, then the new characters. A tick of the game changes a handful of cells
+// (the status line, the ball, the paddle), so it costs a few dozen bytes
+// however large the board.
+//
+// The whole screen is drawn instead wherever it may not show what the writer
+// thinks: the first frame, a new screen size, a screen spoiled by others
+// (redrawAll()), and once every kRedrawPeriod in any case, so that a screen
+// spoiled by another program's output heals by itself. A whole redraw goes
+// over the old screen from the top-left corner, line by line, erasing only
+// what the new lines leave over of the old ones, so no row of the board is
+// ever blank in between.
 //
 // Lines are cut to the screen's width and lines past its bottom row are left
 // out, so nothing wraps or scrolls: the status line stays on the top row
 // however large the board. Text left on a line past the bottom row when the
 // output is flushed (the "Game Over" under a board taller than the screen) is
-// shown on the bottom row, so the last words are always on the screen.
+// shown on the bottom row, so the last words are always on the screen. After
+// each flush the cursor is where the text ended.
 #ifndef PADDLEBALL_PLATFORM_FRAMES_H
 #define PADDLEBALL_PLATFORM_FRAMES_H
 
+#include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace frames {
+
+// A cell of the screen, counted from 0 at the top-left corner. A column one
+// past the last is the cursor after a character was written on the last
+// column: it stays there until the next character wraps it, and terminals
+// disagree on where relative moves take it from there.
+struct Cursor {
+    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+    std::size_t row = kUnknown;
+    std::size_t column = kUnknown;
+    bool operator==(const Cursor& other) const {
+        return row == other.row && column == other.column;
+    }
+};
 
 // What a screen can do, as its system carries it out. The cursor starts
 // where the previous call left it.
@@ -29,9 +54,10 @@ class Painter {
 public:
     virtual ~Painter() = default;
 
-    // A batch is what is drawn between two flushes of the output; a screen
-    // that can show it all at once does so at its end.
-    virtual void beginBatch() = 0;
+    // A batch is what is drawn at one flush of the output; whole says that it
+    // redraws the whole screen. A screen that can show a batch at once does
+    // so at its end where that is worth it.
+    virtual void beginBatch(bool whole) = 0;
     virtual void endBatch() = 0;
     // The cursor to the top-left corner. Before the first frame the screen is
     // blanked too (the game's questions go) and the cursor is hidden.
@@ -42,44 +68,108 @@ public:
     virtual void nextLine() = 0;        // to the start of the row below (never from the bottom row)
     virtual void lineStart() = 0;       // to the start of the cursor's row
     virtual void eraseBelow() = 0;      // from the cursor to the end of the screen
+    // The cursor from `from` (its row may be unknown) to `to`, the cheapest
+    // way the screen knows. toRow is the destination row as the screen shows
+    // it, all its cells, so that a short run of them may be written again
+    // instead of moving over them.
+    virtual void move(Cursor from, Cursor to, std::string_view toRow) = 0;
+    // The cost of eraseToLineEnd(), in characters written, against which to
+    // weigh writing blanks.
+    virtual std::size_t eraseToLineEndCost() const = 0;
 };
 
 // Turns the game's output into Painter calls. Text before the first frame
 // (the questions) is passed on as it is.
 class FrameWriter {
 public:
-    explicit FrameWriter(Painter& painter) : painter_(painter) {}
+    using Clock = std::chrono::steady_clock;
+    // How often the whole screen is drawn again, whatever changed: a screen
+    // spoiled by another program's output is whole again within this time.
+    // A whole redraw of a 200 by 60 board costs about 12 KB; once every five
+    // seconds that is 2.5 KB/s, on the order of the 1.5 KB/s the differences
+    // themselves cost at 50 ticks a second: healing costs no more than
+    // playing.
+    static constexpr std::chrono::seconds kRedrawPeriod{5};
 
-    // The screen's size in rows and columns, used from the next frame on; 0
-    // or less for a size that is not known, in which direction nothing is cut.
+    // now reads the clock (tests give a clock of their own).
+    explicit FrameWriter(Painter& painter, Clock::time_point (*now)() = Clock::now)
+        : painter_(painter), now_(now) {}
+
+    // The screen's size in rows and columns, used from the next frame on,
+    // which is drawn whole; 0 or less for a size that is not known, in which
+    // direction nothing is cut. On a screen of unknown size (or one column
+    // wide) every frame is drawn whole.
     void resize(int rows, int cols);
+    // The screen may not show what was drawn on it (the game was stopped and
+    // continued, or something else wrote on it): the next flush draws it
+    // whole.
+    void redrawAll() { redraw_ = true; }
     // The game's clear: a new frame starts here.
     void startFrame();
     // Text of the game's output.
     void write(const char* text, std::size_t size);
-    // The output is flushed: what is left over of the old frame below the
-    // text is erased and the batch is ended.
+    // The output is flushed: the screen is brought up to the frame written
+    // so far (what is left over of the old frame below the text is erased)
+    // and the batch is ended.
     void flush();
 
 private:
-    void beginBatch();
     void put(const char* text, std::size_t size);  // part of one line
     void endLine();
+    std::string_view wanted(std::size_t row) const;  // the row as the screen should show it
+    Cursor textEnd() const;
+    void drawWhole();
+    void drawDifference();
+    void drawRow(std::size_t row, std::string_view want);
+    void moveTo(Cursor to);
+    void beginBatch(bool whole);
+    // Whether what the screen shows is kept, so that a frame may be drawn as
+    // its difference. Not on a screen of unknown size, nor on one a single
+    // column wide: there every character leaves the cursor waiting to wrap,
+    // and a carriage return, which moves it nowhere, does not end the wait
+    // on every terminal (libvterm's goes on to wrap and scroll).
+    bool tracked() const { return rows_ != kUnlimited && columns_ != kUnlimited && columns_ > 1; }
 
     Painter& painter_;
+    Clock::time_point (*now_)();
     std::size_t rows_ = kUnlimited, columns_ = kUnlimited;  // of the frame being drawn
     std::size_t newRows_ = kUnlimited, newColumns_ = kUnlimited;
     bool framing_ = false;  // a frame has started
+    bool pending_ = false;  // written to since the last flush
     bool inBatch_ = false;
     bool firstFrame_ = true;
+    bool redraw_ = true;  // the next flush draws the whole screen
+    Clock::time_point lastRedraw_{};
+
+    // The frame written so far, as cut to the screen: its lines that fall on
+    // the screen's rows, and the line being written past the bottom row.
+    // Most lines of a frame are the ones the screen shows already: a line is
+    // compared with its row as it is written, and copied only once it
+    // differs.
+    struct Line {
+        std::string text;
+        std::size_t kept = kUnlimited;  // or the line is the first `kept` cells of its shown row
+    };
+    void startLine();
+    void copyKeptLine(std::size_t row);  // a kept line as text of its own
+    std::string_view line(std::size_t row) const;
+    std::vector<Line> lines_;
+    bool comparing_ = false;            // lines are compared with the rows shown
     std::size_t row_ = 0, column_ = 0;  // where the frame's next character goes
-    std::string belowBottom_;           // the line being written past the bottom row
+    std::string belowBottom_;
+
+    // What the screen shows, a row at a time (cells past a row's text are
+    // blank, and so are the rows past these), and where its cursor is; kept
+    // only when tracked().
+    std::vector<std::string> shown_;
+    Cursor cursor_;
 
     static constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
 };
 
 // The control strings of a terminal that draw frames, from terminfo or the
-// ANSI forms.
+// ANSI forms. Those with parameters are in terminfo's notation and are
+// filled in by expand; an empty string is one the terminal lacks.
 struct Controls {
     std::string clear;           // blank the screen, cursor to the top-left corner
     std::string home;            // cursor to the top-left corner
@@ -89,20 +179,45 @@ struct Controls {
     std::string showCursor;
     std::string beginUpdate;  // hold the screen while a batch is drawn...
     std::string endUpdate;    // ... and show it at once
+
+    std::string cursorAddress;              // to row %p1, column %p2 (cup)
+    std::string rowAddress;                 // to row %p1, same column (vpa)
+    std::string columnAddress;              // to column %p1, same row (hpa)
+    std::string up, down, left, right;      // %p1 cells that way (cuu, cud, cub, cuf)
+    std::string up1, down1, left1, right1;  // one cell that way (cuu1, cud1, cub1, cuf1)
+    std::string carriageReturn;             // to the start of the row (cr)
+
+    // Fills in a string's parameters.
+    std::string (*expand)(const std::string& control, int p1, int p2) = nullptr;
 };
 
 // The ANSI forms, which every terminal in use today understands, and the
 // synchronized update mode (DEC private mode 2026), which many terminals
-// use to show a batch at once and the others ignore.
+// use to show a batch at once and the others ignore. Row and column address
+// alone are left out: the oldest of those terminals lack them.
 Controls ansiControls();
 
+// Fills in the parameters of the ANSI forms above: %i, %p1, %p2, %d and %%
+// of terminfo's notation.
+std::string expandAnsi(const std::string& control, int p1, int p2);
+
 // A Painter for terminals: appends control strings and text to out.
+//
+// A batch that redraws the whole screen, or sends more than
+// kUnwrappedLimit bytes of differences, is wrapped in a synchronized update.
+// A smaller one is not: it costs as much as the 16 bytes of the wrapping,
+// and it cannot be seen half drawn anyway. It holds no line feed or tab, so
+// the kernel hands it to the terminal in one piece (Linux passes a write on
+// to a pseudo-terminal in pieces of 2048 bytes, cut only at those two), and
+// terminals read at least 4096 bytes at a time.
 class SequencePainter : public Painter {
 public:
+    static constexpr std::size_t kUnwrappedLimit = 256;
+
     SequencePainter(const Controls& controls, std::string& out) : controls_(controls), out_(out) {}
 
-    void beginBatch() override { out_ += controls_.beginUpdate; }
-    void endBatch() override { out_ += controls_.endUpdate; }
+    void beginBatch(bool whole) override;
+    void endBatch() override;
     void home(bool firstFrame) override;
     void text(const char* characters, std::size_t count) override {
         out_.append(characters, count);
@@ -113,10 +228,19 @@ public:
     void nextLine() override { out_ += "\r\n"; }
     void lineStart() override { out_ += '\r'; }
     void eraseBelow() override { out_ += controls_.eraseBelow; }
+    void move(Cursor from, Cursor to, std::string_view toRow) override;
+    std::size_t eraseToLineEndCost() const override { return controls_.eraseToLineEnd.size(); }
 
 private:
+    std::string expand(const std::string& control, std::size_t p1, std::size_t p2 = 0) const;
+    // The cheapest way along the row from column `from` (kUnknown when not
+    // known) to `to`.
+    std::string alongRow(std::size_t from, std::size_t to, std::string_view row) const;
+
     const Controls& controls_;
     std::string& out_;
+    std::size_t batchStart_ = 0;
+    bool wrapped_ = false;
 };
 
 }  // namespace frames

@@ -71,6 +71,18 @@ std::string Emulator::beforeCursor() const {
     return text;
 }
 
+int Emulator::cursorRow() const {
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
+    return cursor.row;
+}
+
+int Emulator::cursorColumn() const {
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &cursor);
+    return cursor.col;
+}
+
 std::string Emulator::bytesFor(VTermKey key) {
     keyBytes_.clear();
     vterm_keyboard_key(vt_, key, VTERM_MOD_NONE);

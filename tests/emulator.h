@@ -29,6 +29,9 @@ public:
     // keypad transmit mode, ESC [ A without).
     std::string bytesFor(VTermKey key);
     bool cursorVisible() const { return cursorVisible_; }
+    // Where the cursor is, from 0 at the top-left corner.
+    int cursorRow() const;
+    int cursorColumn() const;
     int rows() const { return rows_; }
     int cols() const { return cols_; }
 

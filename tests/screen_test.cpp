@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WayOut>& info) { return info.param.name; });
 
 // Ctrl-Z in a shell: the shell gets a shown cursor; after fg the game hides it
-// again, and shows it when it ends.
+// again, draws its board whole over what the shell wrote, and shows the
+// cursor when it ends.
 TEST(Cursor, ShownWhileStoppedHiddenAfterFg) {
     PtyGame shell(kRows, kCols, {"/bin/bash", "--norc", "--noprofile", "-i"});
     shell.type("PS1='$ '\r" + testgame::gamePath() + "\r");
@@ -136,6 +137,8 @@ TEST(Cursor, ShownWhileStoppedHiddenAfterFg) {
     shell.type("fg\r");
     ASSERT_TRUE(shell.waitFor([&] { return ballColumn(shell) >= 6; })) << shell.screen();
     EXPECT_FALSE(cursorShown(shell, kRows, kCols)) << "shown after fg";
+    // The first frame after fg is drawn whole: the shell's words are gone.
+    EXPECT_EQ(shell.screen().find("Stopped"), std::string::npos) << shell.screen();
     shell.press(VTERM_KEY_ESCAPE);
     // The shell's prompt after "Game Over": the game has ended.
     ASSERT_TRUE(shell.waitForText("Game Over$\n")) << shell.screen();
@@ -172,7 +175,7 @@ TEST_P(FramesTest, NoBoardRowMissingWhileTheTerminalReads) {
     const int boardRows = std::min(l.height + 1, l.rows);
     Emulator screen(l.rows, l.cols);
     const std::string& bytes = game.output();
-    const std::size_t piece = 13;
+    const std::size_t piece = 5;
     bool drawn = false;  // the first board is on the screen
     int checks = 0;
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
@@ -188,7 +191,7 @@ TEST_P(FramesTest, NoBoardRowMissingWhileTheTerminalReads) {
                 << screen.screen();
         }
     }
-    EXPECT_GT(checks, 100);
+    EXPECT_GT(checks, 30);
     EXPECT_NE(screen.screen().find("Game Over"), std::string::npos) << screen.screen();
 }
 

@@ -37,9 +37,9 @@ private:
 };
 
 // Standard output when it is a terminal: the game's text goes through a
-// frame writer (platform/frames.h), which draws each frame over the one
-// before, cut to the terminal's size, with the cursor hidden. The text before
-// the first frame (the questions) goes out as it is.
+// frame writer (platform/frames.h), which sends the terminal what changed
+// from one frame to the next, cut to the terminal's size, with the cursor
+// hidden. The text before the first frame (the questions) goes out as it is.
 class ScreenWriteBuffer : public WholeWriteBuffer {
 public:
     explicit ScreenWriteBuffer(int fd);
@@ -47,6 +47,8 @@ public:
 
     // The game's clear: a new frame starts after the text written so far.
     void startFrame();
+    // Something else wrote on the terminal: the next frame is drawn whole.
+    void redrawAll();
 
 protected:
     int sync() override;

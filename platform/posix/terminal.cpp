@@ -148,7 +148,7 @@ std::string hideCursor;
 std::string showCursor;  // ends a synchronized update left open, then shows the cursor
 volatile sig_atomic_t screenTaken = 0;   // between takeScreen and releaseScreen
 volatile sig_atomic_t cursorHidden = 0;  // hidden right now, as far as we know
-volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t changed = 0;
 
 void showCursorNow() {  // signal-safe
     if (cursorHidden) {
@@ -203,17 +203,19 @@ void onStop(int sig) {
 }
 
 // A continued game takes raw mode again and hides the cursor, whatever
-// stopped it and whatever the shell did to the terminal meanwhile.
+// stopped it and whatever the shell did to the terminal meanwhile; its next
+// frame is drawn whole, at the terminal's size as it is now.
 void onContinue(int) {
     int savedErrno = errno;
     applyRawModes();
     hideCursorAgain();
+    changed = 1;
     errno = savedErrno;
 }
 
 // The next frame is cut to the new size.
 void onResize(int) {
-    resized = 1;
+    changed = 1;
 }
 
 // The signals handled while raw mode is on or the screen is taken. Those that
@@ -275,6 +277,13 @@ std::string orAnsi(std::string capability, const std::string& ansi) {
     return capability.empty() ? ansi : capability;
 }
 
+// Fills in a parameterized string from terminfo (or an ANSI form, written in
+// terminfo's notation too).
+std::string expandTerminfo(const std::string& control, int p1, int p2) {
+    const char* expanded = tiparm(control.c_str(), p1, p2);
+    return expanded != nullptr ? expanded : std::string();
+}
+
 }  // namespace
 
 Capabilities loadCapabilities(const char* termName) {
@@ -306,6 +315,26 @@ Capabilities loadCapabilities(const char* termName) {
         caps.screen.eraseBelow = orAnsi(stringCapability("ed"), ansi.eraseBelow);
         caps.screen.hideCursor = orAnsi(stringCapability("civis"), ansi.hideCursor);
         caps.screen.showCursor = orAnsi(stringCapability("cnorm"), ansi.showCursor);
+        frames::Controls& screen = caps.screen;
+        screen.cursorAddress = orAnsi(stringCapability("cup"), ansi.cursorAddress);
+        screen.rowAddress = stringCapability("vpa");
+        screen.columnAddress = stringCapability("hpa");
+        screen.up = orAnsi(stringCapability("cuu"), ansi.up);
+        screen.down = orAnsi(stringCapability("cud"), ansi.down);
+        screen.left = orAnsi(stringCapability("cub"), ansi.left);
+        screen.right = orAnsi(stringCapability("cuf"), ansi.right);
+        screen.up1 = orAnsi(stringCapability("cuu1"), ansi.up1);
+        screen.right1 = orAnsi(stringCapability("cuf1"), ansi.right1);
+        screen.left1 = orAnsi(stringCapability("cub1"), ansi.left1);
+        screen.carriageReturn = orAnsi(stringCapability("cr"), ansi.carriageReturn);
+        // A line feed (xterm's cud1) would reach the terminal as a new line
+        // and cut the write in two on its way: the parameterized form is
+        // used instead.
+        screen.down1 = stringCapability("cud1");
+        if (screen.down1.find_first_of("\n\r") != std::string::npos) {
+            screen.down1.clear();
+        }
+        screen.expand = expandTerminfo;
         del_curterm(cur_term);
     }
     return caps;
@@ -357,7 +386,7 @@ void takeScreen(int fd) {
     hideCursor = capabilities().screen.hideCursor;
     showCursor = capabilities().screen.endUpdate + capabilities().screen.showCursor;
     registerExitPaths();
-    resized = 1;
+    changed = 1;
     screenTaken = 1;
     cursorHidden = 1;
     handleSignals();
@@ -372,11 +401,11 @@ void releaseScreen() {
     unhandleSignals();
 }
 
-bool screenResized() {
-    if (!resized) {
+bool screenChanged() {
+    if (!changed) {
         return false;
     }
-    resized = 0;
+    changed = 0;
     return true;
 }
 

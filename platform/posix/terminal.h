@@ -46,17 +46,19 @@ void disableRawMode();
 // open by a frame cut short): releaseScreen(), exit(), std::terminate and the
 // signals that end the program; a stop (Ctrl-Z) shows it until the program
 // is continued, then hides it again. The caller hides it itself, with its
-// first frame. A change of the terminal's size (SIGWINCH) is noted for
-// screenResized().
+// first frame. A change of the terminal's size (SIGWINCH), and a stop and
+// continue, are noted for screenChanged().
 void takeScreen(int fd);
 
 // Shows the cursor again, now. Safe to call more than once, and when the
 // screen was never taken.
 void releaseScreen();
 
-// Whether the screen's size may have changed since the last call; true at
-// the first call after takeScreen().
-bool screenResized();
+// Whether the screen may have changed under the game since the last call:
+// its size (SIGWINCH), or anything on it while the game was stopped (SIGCONT;
+// a stopped game misses the SIGWINCH of a resize too). True at the first
+// call after takeScreen().
+bool screenChanged();
 
 // The size of the terminal on fd in rows and columns; 0 and 0 when it does
 // not tell.

@@ -23,9 +23,10 @@ namespace {
 // On a console, escape sequences cannot be relied on (older consoles and
 // Wine's print them as text), so the screen clear is not written out: it
 // marks where a frame starts, and at the flush the frame is laid out on the
-// console window's cells and drawn by a single WriteConsoleOutputW, which
-// replaces the whole window at once. No blank or half-drawn window is ever
-// shown, and the cursor is then put where the frame's text ended.
+// console window's cells and drawn by a single WriteConsoleOutputW of the
+// rectangle of cells that changed since the last frame (the whole window
+// now and then). No blank or half-drawn window is ever shown, and the cursor
+// is then put where the frame's text ended.
 //
 // On a pipe or a file the clear is the ANSI one, as the POSIX build writes
 // when it knows nothing of the terminal, and the bytes go out unchanged,
@@ -59,6 +60,13 @@ private:
     std::wstring wide_;
     WindowText frame_;
     std::vector<CHAR_INFO> cells_;
+    // The last frame drawn, in the window it was drawn in.
+    WindowText shown_;
+    bool shownValid_ = false;
+    SMALL_RECT shownWindow_ = {};
+    WORD shownAttributes_ = 0;
+    ULONGLONG lastWhole_ = 0;
+    static constexpr ULONGLONG kRedrawPeriodMs = 5000;
 };
 
 constexpr char kAnsiClear[] = "\x1b[H\x1b[2J";  // cursor home, erase whole display
@@ -150,6 +158,7 @@ void ConsoleOutput::widen(std::string_view text) {
 
 // Text outside a frame (the prompts, "Game Over"), written where the cursor is.
 bool ConsoleOutput::writeText(std::string_view text) {
+    shownValid_ = false;  // the next frame is drawn whole
     widen(text);
     DWORD written = 0;
     return WriteConsoleW(out_, wide_.data(), static_cast<DWORD>(wide_.size()), &written, nullptr) !=
@@ -165,18 +174,43 @@ bool ConsoleOutput::drawFrame(std::string_view text) {
     SMALL_RECT window = info.srWindow;
     widen(text);
     layOutFrame(wide_, window.Right - window.Left + 1, window.Bottom - window.Top + 1, frame_);
-    cells_.resize(frame_.cells.size());
-    for (std::size_t i = 0; i < cells_.size(); i++) {
-        cells_[i].Char.UnicodeChar = frame_.cells[i];
-        cells_[i].Attributes = info.wAttributes;  // the colours the player has set
+
+    // Only the rectangle of cells that changed is written, unless the window
+    // may not show the last frame: the first frame, a window moved or
+    // resized, new colours, text written outside a frame, and every few
+    // seconds in any case, so that a console spoiled by another program
+    // heals by itself.
+    const ULONGLONG now = GetTickCount64();
+    const bool whole = !shownValid_ || window.Left != shownWindow_.Left ||
+                       window.Top != shownWindow_.Top || window.Right != shownWindow_.Right ||
+                       window.Bottom != shownWindow_.Bottom ||
+                       info.wAttributes != shownAttributes_ || now - lastWhole_ >= kRedrawPeriodMs;
+    const CellRect changed =
+        whole ? CellRect{0, 0, frame_.width - 1, frame_.height - 1} : changedCells(shown_, frame_);
+    bool ok = true;
+    if (!changed.empty()) {
+        cells_.resize(frame_.cells.size());
+        for (std::size_t i = 0; i < cells_.size(); i++) {
+            cells_[i].Char.UnicodeChar = frame_.cells[i];
+            cells_[i].Attributes = info.wAttributes;  // the colours the player has set
+        }
+        COORD size = {static_cast<SHORT>(frame_.width), static_cast<SHORT>(frame_.height)};
+        COORD from = {static_cast<SHORT>(changed.left), static_cast<SHORT>(changed.top)};
+        SMALL_RECT to = {static_cast<SHORT>(window.Left + changed.left),
+                         static_cast<SHORT>(window.Top + changed.top),
+                         static_cast<SHORT>(window.Left + changed.right),
+                         static_cast<SHORT>(window.Top + changed.bottom)};
+        ok = WriteConsoleOutputW(out_, cells_.data(), size, from, &to) != 0;
     }
-    COORD size = {static_cast<SHORT>(frame_.width), static_cast<SHORT>(frame_.height)};
-    COORD from = {0, 0};
-    SMALL_RECT to = {window.Left, window.Top, static_cast<SHORT>(window.Left + frame_.width - 1),
-                     static_cast<SHORT>(window.Top + frame_.height - 1)};
-    bool ok = WriteConsoleOutputW(out_, cells_.data(), size, from, &to) != 0;
+    if (whole) {
+        lastWhole_ = now;
+    }
     COORD cursor = {static_cast<SHORT>(window.Left + frame_.cursorColumn),
                     static_cast<SHORT>(window.Top + frame_.cursorRow)};
+    shownValid_ = ok;
+    shownWindow_ = window;
+    shownAttributes_ = info.wAttributes;
+    std::swap(shown_, frame_);
     // From the second frame on the cursor is normally there already; each
     // console call is a round trip to the console, so this one is saved.
     if (cursor.X != info.dwCursorPosition.X || cursor.Y != info.dwCursorPosition.Y) {

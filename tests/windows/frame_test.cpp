@@ -79,3 +79,34 @@ TEST(Frame, ReusedLayoutKeepsNothingOfTheFrameBefore) {
 }
 
 }  // namespace
+
+// The rectangle a frame is drawn in: every cell that changed, and no more
+// rows or columns than those cells span.
+TEST(ChangedCells, BoundTheCellsThatDiffer) {
+    WindowText before;
+    layOutFrame(L"(2,2) 1\n _____\n| o\n|\n|_____\n", 10, 6, before);
+    struct Case {
+        const wchar_t* next;
+        int width, height;
+        CellRect rect;
+    };
+    const Case cases[] = {
+        {L"(2,2) 1\n _____\n| o\n|\n|_____\n", 10, 6, {0, 0, -1, -1}},    // nothing
+        {L"(2,2) 1\n _____\n|  o\n|\n|_____\n", 10, 6, {2, 2, 3, 2}},     // one row
+        {L"(3,3) 1\n _____\n|\n|  o\n|_____\n", 10, 6, {1, 0, 3, 3}},     // status to ball
+        {L"(2,2) 1\n _____\n| o\n|\n|_____\nGame", 10, 6, {0, 5, 3, 5}},  // under the board
+        {L"(2,2) 1\n _____\n| o\n|\n|_____\n", 12, 6, {0, 0, 11, 5}},     // a new size
+    };
+    for (const Case& c : cases) {
+        WindowText after;
+        layOutFrame(c.next, c.width, c.height, after);
+        CellRect rect = changedCells(before, after);
+        EXPECT_EQ(rect.empty(), c.rect.empty()) << testing::PrintToString(std::wstring(c.next));
+        if (!c.rect.empty()) {
+            EXPECT_EQ(rect.left, c.rect.left);
+            EXPECT_EQ(rect.top, c.rect.top);
+            EXPECT_EQ(rect.right, c.rect.right);
+            EXPECT_EQ(rect.bottom, c.rect.bottom);
+        }
+    }
+}
