@@ -2,8 +2,10 @@
 # Shows that no test fails by chance: runs the whole suite REPEAT times over
 # (20 by default; ctest stops a test at its first failure), in a fresh plain
 # build, a fresh sanitized build, a fresh Windows build (its tests under
-# Wine) and a fresh browser build (its tests under node and in Chromium), while two busy loops keep both cores loaded. Fresh build folders have no timing records, so ctest runs the tests
-# in the order a first run, such as CI's, meets them.
+# Wine) and a fresh browser build (its tests under node and in Chromium),
+# while two busy loops keep both cores loaded. Fresh build folders have no
+# timing records, so ctest runs the tests in the order a first run, such as
+# CI's, meets them.
 # Usage: scripts/stress-tests.sh [REPEAT]
 set -euo pipefail
 cd "$(dirname "$0")/.."
