@@ -229,6 +229,60 @@ TEST(Frames, ATickOfALargeBoardSendsOnlyTheCellsThatChanged) {
     }
 }
 
+// A difference over kUnwrappedLimit bytes is wrapped in a synchronized update,
+// the wrapping put around the batch alone, whatever the output held before
+// it; a smaller one goes out bare.
+TEST(Frames, OnlyALargeDifferenceIsWrapped) {
+    const frames::Controls ansi = frames::ansiControls();
+    struct Batch {
+        std::size_t size;
+        bool wrapped;
+    };
+    for (const Batch& b : {Batch{frames::SequencePainter::kUnwrappedLimit, false},
+                           Batch{frames::SequencePainter::kUnwrappedLimit + 1, true}}) {
+        std::string out = "before";
+        frames::SequencePainter painter(ansi, out);
+        painter.beginBatch(false);
+        const std::string cells(b.size, 'x');
+        painter.text(cells.data(), cells.size());
+        painter.endBatch();
+        EXPECT_EQ(out, b.wrapped ? "before" + ansi.beginUpdate + cells + ansi.endUpdate
+                                 : "before" + cells)
+            << b.size << " bytes";
+    }
+
+    // The same through the frame writer: a tick that changes many rows.
+    Drawing drawing(30, 60);
+    std::vector<std::string> frame(30, std::string(50, 'a'));
+    drawing.frame(frame);
+    drawing.flush();
+    for (std::string& line : frame) {
+        line.replace(10, 20, 20, 'b');
+    }
+    drawing.frame(frame);
+    const std::string bytes = drawing.flush();
+    ASSERT_GT(bytes.size(), frames::SequencePainter::kUnwrappedLimit);
+    EXPECT_EQ(bytes.rfind(ansi.beginUpdate, 0), 0u) << bytes;
+    EXPECT_EQ(bytes.substr(bytes.size() - ansi.endUpdate.size()), ansi.endUpdate) << bytes;
+    EXPECT_EQ(drawing.rows(), frame);
+}
+
+// A line that is the start of what its row shows, in a frame drawn whole (the
+// redraw period is up): the row is drawn short, and the next frame that needs
+// the longer text again must send it.
+TEST(Frames, ALineCutShortByAWholeRedrawIsDrawnLongAgain) {
+    Drawing drawing(4, 20);
+    drawing.frame({"(2,2) 1", "|    o"});
+    drawing.flush();
+    fakeNow += frames::FrameWriter::kRedrawPeriod;
+    drawing.frame({"(2,2) 1", "|"});
+    drawing.flush();
+    EXPECT_EQ(drawing.rows(), (std::vector<std::string>{"(2,2) 1", "|", "", ""}));
+    drawing.frame({"(2,2) 1", "|    o"});
+    drawing.flush();
+    EXPECT_EQ(drawing.rows(), (std::vector<std::string>{"(2,2) 1", "|    o", "", ""}));
+}
+
 // A new size is taken at the next frame.
 TEST(Frames, ResizedScreenCutsTheNextFrame) {
     Drawing drawing(6, 12);
