@@ -18,6 +18,7 @@
 #include "emulator.h"
 #include "platform/posix/output.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminfo.h"
 #include "run_game.h"
 
 namespace {

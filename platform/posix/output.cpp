@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <climits>
 
+#include "platform/controls.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminfo.h"
 
 WholeWriteBuffer::int_type WholeWriteBuffer::overflow(int_type ch) {
     std::size_t used = static_cast<std::size_t>(pptr() - pbase());
@@ -87,10 +89,4 @@ int ScreenWriteBuffer::sync() {
         frames_->writer.redrawAll();
     }
     return written ? 0 : -1;
-}
-
-void ScreenWriteBuffer::redrawAll() {
-    if (frames_) {
-        frames_->writer.redrawAll();
-    }
 }

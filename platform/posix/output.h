@@ -47,8 +47,6 @@ public:
 
     // The game's clear: a new frame starts after the text written so far.
     void startFrame();
-    // Something else wrote on the terminal: the next frame is drawn whole.
-    void redrawAll();
 
 protected:
     int sync() override;

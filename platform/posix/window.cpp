@@ -11,6 +11,7 @@
 
 #include "platform/keydecoder.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminfo.h"
 
 // Keys come from the controlling terminal, /dev/tty, through the decoder.
 struct window::Impl {

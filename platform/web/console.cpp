@@ -5,6 +5,7 @@
 #include <streambuf>
 #include <string>
 
+#include "platform/controls.h"
 #include "platform/frames.h"
 #include "platform/web/page.h"
 
@@ -31,9 +32,6 @@ public:
         }
         writer_.startFrame();
     }
-
-    // Something else wrote on the terminal: the next frame is drawn whole.
-    void redrawAll() { writer_.redrawAll(); }
 
     // Shows the cursor the first frame hid, after everything written before.
     void finish() {
@@ -74,29 +72,21 @@ private:
 };
 
 // Standard error on the page: each write goes to the terminal as it comes,
-// after standard output (std::cerr flushes std::cout first). It lands
-// somewhere on the screen, so the next frame is drawn whole.
+// after standard output (std::cerr flushes std::cout first). The game writes
+// there only just before it ends (an index message).
 class PageErrors : public std::streambuf {
-public:
-    explicit PageErrors(PageOutput& screen) : screen_(screen) {}
-
 protected:
     std::streamsize xsputn(const char* text, std::streamsize count) override {
-        screen_.redrawAll();
         page::write(text, static_cast<std::size_t>(count));
         return count;
     }
     int_type overflow(int_type ch) override {
         if (!traits_type::eq_int_type(ch, traits_type::eof())) {
-            screen_.redrawAll();
             char c = traits_type::to_char_type(ch);
             page::write(&c, 1);
         }
         return traits_type::not_eof(ch);
     }
-
-private:
-    PageOutput& screen_;
 };
 
 // Standard input on the page: the lines the player types into the terminal,
@@ -133,7 +123,7 @@ struct ConsoleSetup {
             return;
         }
         out = std::make_unique<PageOutput>();
-        err = std::make_unique<PageErrors>(*out);
+        err = std::make_unique<PageErrors>();
         in = std::make_unique<PageInput>();
         previous[0] = std::cout.rdbuf(out.get());
         previous[1] = std::cerr.rdbuf(err.get());
@@ -156,6 +146,6 @@ void clrscr() {
     if (auto* screen = dynamic_cast<PageOutput*>(std::cout.rdbuf())) {
         screen->startFrame();
     } else {
-        std::cout << "\x1b[H\x1b[2J";
+        std::cout << frames::kAnsiClear;
     }
 }

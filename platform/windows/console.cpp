@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/controls.h"
 #include "platform/windows/frame.h"
 #include "platform/windows/output.h"
 
@@ -69,8 +70,6 @@ private:
     static constexpr ULONGLONG kRedrawPeriodMs = 5000;
 };
 
-constexpr char kAnsiClear[] = "\x1b[H\x1b[2J";  // cursor home, erase whole display
-
 ConsoleOutput::ConsoleOutput() : out_(GetStdHandle(STD_OUTPUT_HANDLE)) {
     DWORD mode;
     if (out_ == nullptr || out_ == INVALID_HANDLE_VALUE) {
@@ -85,7 +84,7 @@ void ConsoleOutput::clearScreen() {
         return;
     }
     if (!console_) {
-        text_ += kAnsiClear;
+        text_ += frames::kAnsiClear;
     } else if (clearAt_ == kNoClear) {
         clearAt_ = text_.size();
     } else {
@@ -248,6 +247,6 @@ void clrscr() {
     if (std::cout.rdbuf() == &consoleSetup.buffer) {
         consoleSetup.buffer.clearScreen();
     } else {
-        std::cout << kAnsiClear;  // standard output was redirected in the program
+        std::cout << frames::kAnsiClear;  // standard output was redirected in the program
     }
 }
