@@ -25,6 +25,11 @@ WholeWriteBuffer::int_type WholeWriteBuffer::overflow(int_type ch) {
     return sputc(traits_type::to_char_type(ch));
 }
 
+void WholeWriteBuffer::startFrame() {
+    const std::string& clear = terminal::capabilities().clear;
+    sputn(clear.data(), static_cast<std::streamsize>(clear.size()));
+}
+
 bool WholeWriteBuffer::writeAll(const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t n = write(fd_, data, size);
@@ -89,4 +94,8 @@ int ScreenWriteBuffer::sync() {
         frames_->writer.redrawAll();
     }
     return written ? 0 : -1;
+}
+
+void ScreenWriteBuffer::finish() {
+    terminal::releaseScreen();
 }

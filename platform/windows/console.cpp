@@ -1,5 +1,3 @@
-#include "platform/console.h"
-
 #include <windows.h>
 
 #include <fcntl.h>
@@ -12,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/consoleoutput.h"
 #include "platform/controls.h"
 #include "platform/windows/frame.h"
 #include "platform/windows/output.h"
@@ -32,10 +31,10 @@ namespace {
 // On a pipe or a file the clear is the ANSI one, as the POSIX build writes
 // when it knows nothing of the terminal, and the bytes go out unchanged,
 // lines ending in "\n": a script reads the output of both builds alike.
-class ConsoleOutput : public std::streambuf {
+class ConsoleOutput : public console::Output {
 public:
     ConsoleOutput();
-    void clearScreen();
+    void startFrame() override;
     void prepareFrame();
 
 protected:
@@ -79,7 +78,7 @@ ConsoleOutput::ConsoleOutput() : out_(GetStdHandle(STD_OUTPUT_HANDLE)) {
     }
 }
 
-void ConsoleOutput::clearScreen() {
+void ConsoleOutput::startFrame() {
     if (broken_) {
         return;
     }
@@ -218,35 +217,23 @@ bool ConsoleOutput::drawFrame(std::string_view text) {
     return ok;
 }
 
-// Installed before main runs and removed after it returns, so every write to
-// std::cout in the program goes through it. std::cout is constructed before
-// this object (the <iostream> above sees to that) and flushed after it.
-struct ConsoleSetup {
-    ConsoleOutput buffer;
-    std::streambuf* previous;
-
-    ConsoleSetup() : previous(std::cout.rdbuf(&buffer)) {
-        // The C runtime would end each line on standard error with "\r\n" in
-        // a pipe or a file; the index messages end in "\n" as on Linux. (A
-        // console moves to a new line on "\n" alone.)
-        _setmode(_fileno(stderr), _O_BINARY);
-    }
-    ~ConsoleSetup() {
-        std::cout.flush();
-        std::cout.rdbuf(previous);
-    }
-} consoleSetup;
+// The program's standard output, which Pause prepares the next frame of.
+ConsoleOutput* output = nullptr;
 
 }  // namespace
 
-void consoleoutput::prepareFrame() {
-    consoleSetup.buffer.prepareFrame();
+std::unique_ptr<console::Output> console::openOutput() {
+    // The C runtime would end each line on standard error with "\r\n" in a
+    // pipe or a file; the index messages end in "\n" as on Linux. (A console
+    // moves to a new line on "\n" alone.)
+    _setmode(_fileno(stderr), _O_BINARY);
+    auto opened = std::make_unique<ConsoleOutput>();
+    output = opened.get();
+    return opened;
 }
 
-void clrscr() {
-    if (std::cout.rdbuf() == &consoleSetup.buffer) {
-        consoleSetup.buffer.clearScreen();
-    } else {
-        std::cout << frames::kAnsiClear;  // standard output was redirected in the program
+void consoleoutput::prepareFrame() {
+    if (output != nullptr) {
+        output->prepareFrame();
     }
 }
