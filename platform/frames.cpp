@@ -32,7 +32,7 @@ std::string cellsOf(std::string_view row, std::size_t from, std::size_t to) {
 void FrameWriter::resize(int rows, int cols) {
     newRows_ = rows > 0 ? static_cast<std::size_t>(rows) : kUnlimited;
     newColumns_ = cols > 0 ? static_cast<std::size_t>(cols) : kUnlimited;
-    redraw_ = true;
+    redraws_.redrawAll();
 }
 
 void FrameWriter::startFrame() {
@@ -43,7 +43,7 @@ void FrameWriter::startFrame() {
     row_ = 0;
     column_ = 0;
     belowBottom_.clear();
-    comparing_ = !redraw_ && tracked();
+    comparing_ = !redraws_.asked() && tracked();
     startLine();
 }
 
@@ -159,7 +159,7 @@ void FrameWriter::flush() {
     } else if (!belowBottom_.empty()) {
         copyKeptLine(rows_ - 1);
     }
-    if (redraw_ || !tracked() || now_() - lastRedraw_ >= kRedrawPeriod) {
+    if (redraws_.due() || !tracked()) {
         drawWhole();
     } else {
         drawDifference();
@@ -218,8 +218,7 @@ void FrameWriter::drawWhole() {
         }
     }
 
-    redraw_ = false;
-    lastRedraw_ = now_();
+    redraws_.drawn();
     if (rows_ == kUnlimited || columns_ == kUnlimited) {
         shown_.clear();
         cursor_ = {};

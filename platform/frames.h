@@ -11,9 +11,7 @@
 // however large the board.
 //
 // The whole screen is drawn instead wherever it may not show what the writer
-// thinks: the first frame, a new screen size, a screen spoiled by others
-// (redrawAll()), and once every kRedrawPeriod in any case, so that a screen
-// spoiled by another program's output heals by itself. A whole redraw goes
+// thinks, and now and then in any case (WholeRedraws). A whole redraw goes
 // over the old screen from the top-left corner, line by line, erasing only
 // what the new lines leave over of the old ones, so no row of the board is
 // ever blank in between.
@@ -82,22 +80,53 @@ public:
     virtual std::size_t eraseToLineEndCost() const = 0;
 };
 
-// Turns the game's output into Painter calls. Text before the first frame
-// (the questions) is passed on as it is.
-class FrameWriter {
+// When a screen is drawn whole rather than as what changed: the policy every
+// screen keeps, the frame writer's and the Windows console's alike. The
+// whole screen is drawn for the first frame, wherever the screen may not show
+// what was drawn on it (a new size, text written outside a frame, a failed
+// write, a stop and continue: redrawAll()), and once every kPeriod in any
+// case, so that a screen spoiled by another program's output heals by itself.
+class WholeRedraws {
 public:
     using Clock = std::chrono::steady_clock;
-    // How often the whole screen is drawn again, whatever changed: a screen
-    // spoiled by another program's output is whole again within this time.
     // A whole redraw of a 200 by 60 board costs about 12 KB; once every five
     // seconds that is 2.5 KB/s, on the order of the 1.5 KB/s the differences
     // themselves cost at 50 ticks a second: healing costs no more than
     // playing.
-    static constexpr std::chrono::seconds kRedrawPeriod{5};
+    static constexpr std::chrono::seconds kPeriod{5};
+
+    // now reads the clock (tests give a clock of their own).
+    explicit WholeRedraws(Clock::time_point (*now)() = Clock::now) : now_(now) {}
+
+    // The screen may not show what was drawn on it: the next frame is whole.
+    void redrawAll() { asked_ = true; }
+    // Whether the next frame was asked to be whole (not counting the period).
+    bool asked() const { return asked_; }
+    // Whether the next frame is to be drawn whole.
+    bool due() const { return asked_ || now_() - last_ >= kPeriod; }
+    // A whole frame was drawn now.
+    void drawn() {
+        asked_ = false;
+        last_ = now_();
+    }
+
+private:
+    Clock::time_point (*now_)();
+    bool asked_ = true;  // the first frame
+    Clock::time_point last_{};
+};
+
+// Turns the game's output into Painter calls. Text before the first frame
+// (the questions) is passed on as it is.
+class FrameWriter {
+public:
+    using Clock = WholeRedraws::Clock;
+    // How often the whole screen is drawn again, whatever changed.
+    static constexpr std::chrono::seconds kRedrawPeriod = WholeRedraws::kPeriod;
 
     // now reads the clock (tests give a clock of their own).
     explicit FrameWriter(Painter& painter, Clock::time_point (*now)() = Clock::now)
-        : painter_(painter), now_(now) {}
+        : painter_(painter), redraws_(now) {}
 
     // The screen's size in rows and columns, used from the next frame on,
     // which is drawn whole; 0 or less for a size that is not known, in which
@@ -107,7 +136,7 @@ public:
     // The screen may not show what was drawn on it (the game was stopped and
     // continued, or something else wrote on it): the next flush draws it
     // whole.
-    void redrawAll() { redraw_ = true; }
+    void redrawAll() { redraws_.redrawAll(); }
     // The game's clear: a new frame starts here.
     void startFrame();
     // Text of the game's output.
@@ -135,15 +164,13 @@ private:
     bool tracked() const { return rows_ != kUnlimited && columns_ != kUnlimited && columns_ > 1; }
 
     Painter& painter_;
-    Clock::time_point (*now_)();
+    WholeRedraws redraws_;
     std::size_t rows_ = kUnlimited, columns_ = kUnlimited;  // of the frame being drawn
     std::size_t newRows_ = kUnlimited, newColumns_ = kUnlimited;
     bool framing_ = false;  // a frame has started
     bool pending_ = false;  // written to since the last flush
     bool inBatch_ = false;
     bool firstFrame_ = true;
-    bool redraw_ = true;  // the next flush draws the whole screen
-    Clock::time_point lastRedraw_{};
 
     // The frame written so far, as cut to the screen: its lines that fall on
     // the screen's rows, and the line being written past the bottom row.

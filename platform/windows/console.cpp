@@ -12,6 +12,7 @@
 
 #include "platform/consoleoutput.h"
 #include "platform/controls.h"
+#include "platform/frames.h"
 #include "platform/windows/frame.h"
 #include "platform/windows/output.h"
 
@@ -60,13 +61,12 @@ private:
     std::wstring wide_;
     WindowText frame_;
     std::vector<CHAR_INFO> cells_;
-    // The last frame drawn, in the window it was drawn in.
+    // The last frame drawn, in the window it was drawn in, and when the
+    // next is drawn whole.
     WindowText shown_;
-    bool shownValid_ = false;
     SMALL_RECT shownWindow_ = {};
     WORD shownAttributes_ = 0;
-    ULONGLONG lastWhole_ = 0;
-    static constexpr ULONGLONG kRedrawPeriodMs = 5000;
+    frames::WholeRedraws redraws_;
 };
 
 ConsoleOutput::ConsoleOutput() : out_(GetStdHandle(STD_OUTPUT_HANDLE)) {
@@ -156,7 +156,7 @@ void ConsoleOutput::widen(std::string_view text) {
 
 // Text outside a frame (the prompts, "Game Over"), written where the cursor is.
 bool ConsoleOutput::writeText(std::string_view text) {
-    shownValid_ = false;  // the next frame is drawn whole
+    redraws_.redrawAll();
     widen(text);
     DWORD written = 0;
     return WriteConsoleW(out_, wide_.data(), static_cast<DWORD>(wide_.size()), &written, nullptr) !=
@@ -174,15 +174,14 @@ bool ConsoleOutput::drawFrame(std::string_view text) {
     layOutFrame(wide_, window.Right - window.Left + 1, window.Bottom - window.Top + 1, frame_);
 
     // Only the rectangle of cells that changed is written, unless the window
-    // may not show the last frame: the first frame, a window moved or
-    // resized, new colours, text written outside a frame, and every few
-    // seconds in any case, so that a console spoiled by another program
-    // heals by itself.
-    const ULONGLONG now = GetTickCount64();
-    const bool whole = !shownValid_ || window.Left != shownWindow_.Left ||
-                       window.Top != shownWindow_.Top || window.Right != shownWindow_.Right ||
-                       window.Bottom != shownWindow_.Bottom ||
-                       info.wAttributes != shownAttributes_ || now - lastWhole_ >= kRedrawPeriodMs;
+    // may not show the last frame (WholeRedraws): a window moved or resized
+    // and new colours among the reasons.
+    if (window.Left != shownWindow_.Left || window.Top != shownWindow_.Top ||
+        window.Right != shownWindow_.Right || window.Bottom != shownWindow_.Bottom ||
+        info.wAttributes != shownAttributes_) {
+        redraws_.redrawAll();
+    }
+    const bool whole = redraws_.due();
     const CellRect changed =
         whole ? CellRect{0, 0, frame_.width - 1, frame_.height - 1} : changedCells(shown_, frame_);
     bool ok = true;
@@ -201,11 +200,13 @@ bool ConsoleOutput::drawFrame(std::string_view text) {
         ok = WriteConsoleOutputW(out_, cells_.data(), size, from, &to) != 0;
     }
     if (whole) {
-        lastWhole_ = now;
+        redraws_.drawn();
+    }
+    if (!ok) {
+        redraws_.redrawAll();
     }
     COORD cursor = {static_cast<SHORT>(window.Left + frame_.cursorColumn),
                     static_cast<SHORT>(window.Top + frame_.cursorRow)};
-    shownValid_ = ok;
     shownWindow_ = window;
     shownAttributes_ = info.wAttributes;
     std::swap(shown_, frame_);
