@@ -1,5 +1,7 @@
-// Frames drawn in place on a screen of known size: shared by every system
-// whose console is a screen of character cells.
+// Frames drawn in place on a screen of known size: shared by the systems
+// whose console is a terminal (the POSIX one and the page's). The Windows
+// console lays its frames out on its cells instead, and shares only the
+// policy of when a frame is drawn whole (WholeRedraws).
 //
 // The game clears the screen before each frame (the status line and the
 // board's lines) and then writes the frame a line at a time. Rather than
