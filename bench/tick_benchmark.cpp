@@ -21,6 +21,7 @@
 
 #include "game/game.h"
 #include "platform/console.h"
+#include "platform/controls.h"
 #include "platform/frames.h"
 #include "platform/posix/output.h"
 

@@ -1,5 +1,7 @@
-# The manual page as installed, and the Debian package made from the install
-# tree with CPack: `cpack -G DEB` in a build folder.
+# The program and its manual page as installed, and the Debian package made
+# from the install tree with CPack: `cpack -G DEB` in a build folder.
+
+install(TARGETS paddleball RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages are installed compressed, as Debian does it (gzip -9n: the
 # best compression, and no file name or time stamp, so that the same page

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/keydecoder.h"
-#include "platform/posix/terminal.h"
+#include "platform/posix/terminfo.h"
 #include "tests/key_helpers.h"
 #include "tests/key_terminals.h"
 

@@ -1,5 +1,7 @@
-// Frames drawn in place on a screen of known size: shared by every system
-// whose console is a screen of character cells.
+// Frames drawn in place on a screen of known size: shared by the systems
+// whose console is a terminal (the POSIX one and the page's). The Windows
+// console lays its frames out on its cells instead, and shares only the
+// policy of when a frame is drawn whole (WholeRedraws).
 //
 // The game clears the screen before each frame (the status line and the
 // board's lines) and then writes the frame a line at a time. Rather than
@@ -11,9 +13,7 @@
 // however large the board.
 //
 // The whole screen is drawn instead wherever it may not show what the writer
-// thinks: the first frame, a new screen size, a screen spoiled by others
-// (redrawAll()), and once every kRedrawPeriod in any case, so that a screen
-// spoiled by another program's output heals by itself. A whole redraw goes
+// thinks, and now and then in any case (WholeRedraws). A whole redraw goes
 // over the old screen from the top-left corner, line by line, erasing only
 // what the new lines leave over of the old ones, so no row of the board is
 // ever blank in between.
@@ -48,6 +48,10 @@ struct Cursor {
     }
 };
 
+// The cells [from, to) of a row as a screen shows it: cells past the row's
+// text are blank.
+std::string cellsOf(std::string_view row, std::size_t from, std::size_t to);
+
 // What a screen can do, as its system carries it out. The cursor starts
 // where the previous call left it.
 class Painter {
@@ -78,22 +82,53 @@ public:
     virtual std::size_t eraseToLineEndCost() const = 0;
 };
 
-// Turns the game's output into Painter calls. Text before the first frame
-// (the questions) is passed on as it is.
-class FrameWriter {
+// When a screen is drawn whole rather than as what changed: the policy every
+// screen keeps, the frame writer's and the Windows console's alike. The
+// whole screen is drawn for the first frame, wherever the screen may not show
+// what was drawn on it (a new size, text written outside a frame, a failed
+// write, a stop and continue: redrawAll()), and once every kPeriod in any
+// case, so that a screen spoiled by another program's output heals by itself.
+class WholeRedraws {
 public:
     using Clock = std::chrono::steady_clock;
-    // How often the whole screen is drawn again, whatever changed: a screen
-    // spoiled by another program's output is whole again within this time.
     // A whole redraw of a 200 by 60 board costs about 12 KB; once every five
     // seconds that is 2.5 KB/s, on the order of the 1.5 KB/s the differences
     // themselves cost at 50 ticks a second: healing costs no more than
     // playing.
-    static constexpr std::chrono::seconds kRedrawPeriod{5};
+    static constexpr std::chrono::seconds kPeriod{5};
+
+    // now reads the clock (tests give a clock of their own).
+    explicit WholeRedraws(Clock::time_point (*now)() = Clock::now) : now_(now) {}
+
+    // The screen may not show what was drawn on it: the next frame is whole.
+    void redrawAll() { asked_ = true; }
+    // Whether the next frame was asked to be whole (not counting the period).
+    bool asked() const { return asked_; }
+    // Whether the next frame is to be drawn whole.
+    bool due() const { return asked_ || now_() - last_ >= kPeriod; }
+    // A whole frame was drawn now.
+    void drawn() {
+        asked_ = false;
+        last_ = now_();
+    }
+
+private:
+    Clock::time_point (*now_)();
+    bool asked_ = true;  // the first frame
+    Clock::time_point last_{};
+};
+
+// Turns the game's output into Painter calls. Text before the first frame
+// (the questions) is passed on as it is.
+class FrameWriter {
+public:
+    using Clock = WholeRedraws::Clock;
+    // How often the whole screen is drawn again, whatever changed.
+    static constexpr std::chrono::seconds kRedrawPeriod = WholeRedraws::kPeriod;
 
     // now reads the clock (tests give a clock of their own).
     explicit FrameWriter(Painter& painter, Clock::time_point (*now)() = Clock::now)
-        : painter_(painter), now_(now) {}
+        : painter_(painter), redraws_(now) {}
 
     // The screen's size in rows and columns, used from the next frame on,
     // which is drawn whole; 0 or less for a size that is not known, in which
@@ -103,7 +138,7 @@ public:
     // The screen may not show what was drawn on it (the game was stopped and
     // continued, or something else wrote on it): the next flush draws it
     // whole.
-    void redrawAll() { redraw_ = true; }
+    void redrawAll() { redraws_.redrawAll(); }
     // The game's clear: a new frame starts here.
     void startFrame();
     // Text of the game's output.
@@ -131,15 +166,13 @@ private:
     bool tracked() const { return rows_ != kUnlimited && columns_ != kUnlimited && columns_ > 1; }
 
     Painter& painter_;
-    Clock::time_point (*now_)();
+    WholeRedraws redraws_;
     std::size_t rows_ = kUnlimited, columns_ = kUnlimited;  // of the frame being drawn
     std::size_t newRows_ = kUnlimited, newColumns_ = kUnlimited;
     bool framing_ = false;  // a frame has started
     bool pending_ = false;  // written to since the last flush
     bool inBatch_ = false;
     bool firstFrame_ = true;
-    bool redraw_ = true;  // the next flush draws the whole screen
-    Clock::time_point lastRedraw_{};
 
     // The frame written so far, as cut to the screen: its lines that fall on
     // the screen's rows, and the line being written past the bottom row.
@@ -165,82 +198,6 @@ private:
     Cursor cursor_;
 
     static constexpr std::size_t kUnlimited = static_cast<std::size_t>(-1);
-};
-
-// The control strings of a terminal that draw frames, from terminfo or the
-// ANSI forms. Those with parameters are in terminfo's notation and are
-// filled in by expand; an empty string is one the terminal lacks.
-struct Controls {
-    std::string clear;           // blank the screen, cursor to the top-left corner
-    std::string home;            // cursor to the top-left corner
-    std::string eraseToLineEnd;  // erase from the cursor to the end of its row
-    std::string eraseBelow;      // erase from the cursor to the end of the screen
-    std::string hideCursor;
-    std::string showCursor;
-    std::string beginUpdate;  // hold the screen while a batch is drawn...
-    std::string endUpdate;    // ... and show it at once
-
-    std::string cursorAddress;              // to row %p1, column %p2 (cup)
-    std::string rowAddress;                 // to row %p1, same column (vpa)
-    std::string columnAddress;              // to column %p1, same row (hpa)
-    std::string up, down, left, right;      // %p1 cells that way (cuu, cud, cub, cuf)
-    std::string up1, down1, left1, right1;  // one cell that way (cuu1, cud1, cub1, cuf1)
-    std::string carriageReturn;             // to the start of the row (cr)
-
-    // Fills in a string's parameters.
-    std::string (*expand)(const std::string& control, int p1, int p2) = nullptr;
-};
-
-// The ANSI forms, which every terminal in use today understands, and the
-// synchronized update mode (DEC private mode 2026), which many terminals
-// use to show a batch at once and the others ignore. Row and column address
-// alone are left out: the oldest of those terminals lack them.
-Controls ansiControls();
-
-// Fills in the parameters of the ANSI forms above: %i, %p1, %p2, %d and %%
-// of terminfo's notation.
-std::string expandAnsi(const std::string& control, int p1, int p2);
-
-// A Painter for terminals: appends control strings and text to out.
-//
-// A batch that redraws the whole screen, or sends more than
-// kUnwrappedLimit bytes of differences, is wrapped in a synchronized update.
-// A smaller one is not: it costs as much as the 16 bytes of the wrapping,
-// and it cannot be seen half drawn anyway. It holds no line feed or tab, so
-// the kernel hands it to the terminal in one piece (Linux passes a write on
-// to a pseudo-terminal in pieces of 2048 bytes, cut only at those two), and
-// terminals read at least 4096 bytes at a time.
-class SequencePainter : public Painter {
-public:
-    static constexpr std::size_t kUnwrappedLimit = 256;
-
-    SequencePainter(const Controls& controls, std::string& out) : controls_(controls), out_(out) {}
-
-    void beginBatch(bool whole) override;
-    void endBatch() override;
-    void home(bool firstFrame) override;
-    void text(const char* characters, std::size_t count) override {
-        out_.append(characters, count);
-    }
-    void eraseToLineEnd() override { out_ += controls_.eraseToLineEnd; }
-    // Carriage return and line feed: the terminal's output modes may not
-    // turn a line feed alone into both.
-    void nextLine() override { out_ += "\r\n"; }
-    void lineStart() override { out_ += '\r'; }
-    void eraseBelow() override { out_ += controls_.eraseBelow; }
-    void move(Cursor from, Cursor to, std::string_view toRow) override;
-    std::size_t eraseToLineEndCost() const override { return controls_.eraseToLineEnd.size(); }
-
-private:
-    std::string expand(const std::string& control, std::size_t p1, std::size_t p2 = 0) const;
-    // The cheapest way along the row from column `from` (kUnknown when not
-    // known) to `to`.
-    std::string alongRow(std::size_t from, std::size_t to, std::string_view row) const;
-
-    const Controls& controls_;
-    std::string& out_;
-    std::size_t batchStart_ = 0;
-    bool wrapped_ = false;
 };
 
 }  // namespace frames

@@ -277,25 +277,38 @@ Match longer(const Match& known, const Match& common) {
     return common;
 }
 
-// A whole escape sequence at the front of the bytes (which start with ESC):
-// one of the terminal's strings, or a CSI or SS3 form.
-Match matchSequence(const KeyTable& table, std::string_view bytes) {
+// An escape sequence at the front of the bytes (which start with ESC): one
+// of the terminal's strings, or a CSI or SS3 form, whichever reads more. A
+// CSI or SS3 form cut short by a stray byte counts only where wholeOnly is
+// false; after an ESC that starts neither form, the rest is read by
+// otherwise.
+template <typename Otherwise>
+Match matchEscape(const KeyTable& table, std::string_view bytes, bool wholeOnly,
+                  Otherwise otherwise) {
     Match known = matchTable(table, bytes);
     if (known.status == Match::kNeedMore) {
         return known;
     }
-    Match common = Match::noMatch();
-    if (bytes.size() < 2) {
-        common = Match::needMore();
-    } else if (byteAt(bytes, 1) == '[') {
-        common = matchCsi(bytes);
-    } else if (byteAt(bytes, 1) == 'O') {
-        common = matchSs3(bytes);
-    }
-    if (common.status == Match::kDone && !common.whole) {
-        common = Match::noMatch();  // cut short: ESC [ or ESC O and a stray byte
+    Match common = Match::needMore();
+    if (bytes.size() >= 2) {
+        const unsigned char second = byteAt(bytes, 1);
+        if (second == '[') {
+            common = matchCsi(bytes);
+        } else if (second == 'O') {
+            common = matchSs3(bytes);
+        } else {
+            common = otherwise(second);
+        }
+        if (wholeOnly && common.status == Match::kDone && !common.whole) {
+            common = Match::noMatch();  // cut short: ESC [ or ESC O and a stray byte
+        }
     }
     return longer(known, common);
+}
+
+// A whole escape sequence at the front of the bytes.
+Match matchSequence(const KeyTable& table, std::string_view bytes) {
+    return matchEscape(table, bytes, true, [](unsigned char) { return Match::noMatch(); });
 }
 
 Match matchKey(const KeyTable& table, std::string_view bytes) {
@@ -312,15 +325,7 @@ Match matchKey(const KeyTable& table, std::string_view bytes) {
         }
         return Match::done(length, ascii(first));
     }
-
-    Match known = matchTable(table, bytes);
-    if (known.status == Match::kNeedMore) {
-        return known;
-    }
-
-    Match common = Match::needMore();
-    if (bytes.size() >= 2) {
-        unsigned char second = byteAt(bytes, 1);
+    return matchEscape(table, bytes, false, [&](unsigned char second) {
         if (second == kEsc) {
             // ESC before a whole escape sequence is Alt with that key (rxvt
             // sends Alt-Up as ESC ESC [ A); the Alt is dropped, so Alt never
@@ -328,25 +333,16 @@ Match matchKey(const KeyTable& table, std::string_view bytes) {
             // key, and the second ESC starts anew.
             Match inner = matchSequence(table, bytes.substr(1));
             if (inner.status == Match::kNeedMore) {
-                common = inner;
-            } else if (inner.status == Match::kDone) {
-                common = Match::done(inner.length + 1, inner.key);
-            } else {
-                common = Match::done(1, Key{ESCAPE, 1});
+                return inner;
             }
-        } else if (second == '[') {
-            common = matchCsi(bytes);
-        } else if (second == 'O') {
-            common = matchSs3(bytes);
-        } else {
-            // ESC before a key is how terminals send Alt with it; the
-            // modifier is dropped, leaving the key.
-            Match inner = matchKey(table, bytes.substr(1));
-            common =
-                inner.status == Match::kDone ? Match::done(inner.length + 1, inner.key) : inner;
+            return inner.status == Match::kDone ? Match::done(inner.length + 1, inner.key)
+                                                : Match::done(1, Key{ESCAPE, 1});
         }
-    }
-    return longer(known, common);
+        // ESC before a key is how terminals send Alt with it; the modifier
+        // is dropped, leaving the key.
+        Match inner = matchKey(table, bytes.substr(1));
+        return inner.status == Match::kDone ? Match::done(inner.length + 1, inner.key) : inner;
+    });
 }
 
 // Settles the unfinished sequence at the front of the bytes: at the escape

@@ -7,8 +7,9 @@
 // Without a terminal (a pipeline under a service or CI) the window records no
 // keys and the game runs on by itself.
 //
-// How keys are read is each system's own business (platform/posix/,
-// platform/windows/); this header is all the game sees.
+// How keys are read is each system's own business (its key source, in
+// platform/posix/, platform/windows/ and platform/web/, under the front end
+// in platform/window.cpp); this header is all the game sees.
 #ifndef PADDLEBALL_PLATFORM_WINDOW_H
 #define PADDLEBALL_PLATFORM_WINDOW_H
 
@@ -36,9 +37,8 @@ public:
     // click, so a waiting close waits for any key instead. On by default.
     void SetWaitClose(bool wait);
 
-    struct Impl;  // the system's key source, defined beside its code
-
 private:
+    struct Impl;  // the system's key source, and whether closing waits
     std::unique_ptr<Impl> impl_;
 };
 

@@ -126,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         Bytes{"EscapeThenAltLetter", E + E + "x", {kEscape, ascii('x')}},
         Bytes{"EscapeThenAltUp", E + E + E + "[A", {kEscape, kUp}},
         Bytes{"EscapeBeforeCutSequence", E + E + "[1;", {kEscape}},
+        Bytes{"EscapeBeforeSequenceCutByAByte",
+              E + E + "[1;\x01q",
+              {kEscape, ascii('\x01'), ascii('q')}},
         // A lone byte at the timeout is a key of its own: a Latin-1
         // letter, or a UTF-8 character cut short, is no Escape.
         Bytes{"Latin1Letter", "\xe9", {ascii('\xe9')}},

@@ -178,25 +178,6 @@ TEST(RawMode, GivingTheTerminalBackKeepsWhatWasTypedAhead) {
     close(slave);
 }
 
-// The strings that draw frames come from terminfo, padding removed; those a
-// terminal type lacks (vt100 has no cursor hiding), or all of them for a type
-// terminfo does not know, are the ANSI forms.
-TEST(Capabilities, ScreenStringsFromTerminfoOrAnsi) {
-    const frames::Controls ansi = frames::ansiControls();
-    terminal::Capabilities console = terminal::loadCapabilities("linux");
-    EXPECT_EQ(console.screen.hideCursor, "\x1b[?25l\x1b[?1c");
-    EXPECT_EQ(console.screen.showCursor, "\x1b[?25h\x1b[?0c");
-    EXPECT_EQ(console.screen.clear, console.clear);
-    terminal::Capabilities vt100 = terminal::loadCapabilities("vt100");
-    EXPECT_EQ(vt100.screen.eraseBelow, "\x1b[J");  // "$<50>" removed
-    EXPECT_EQ(vt100.screen.eraseToLineEnd, "\x1b[K");
-    EXPECT_EQ(vt100.screen.hideCursor, ansi.hideCursor);
-    terminal::Capabilities unknown = terminal::loadCapabilities("no-such-terminal");
-    EXPECT_EQ(unknown.screen.home, ansi.home);
-    EXPECT_EQ(unknown.screen.showCursor, ansi.showCursor);
-    EXPECT_EQ(unknown.screen.beginUpdate, "\x1b[?2026h");
-}
-
 TEST(RawMode, RefusesSomethingThatIsNotATerminal) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);

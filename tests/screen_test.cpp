@@ -1,8 +1,12 @@
 // The built game on a pseudo-terminal: how its screen looks while it plays
 // and after it ends, read back through a terminal emulator.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -12,6 +16,9 @@
 #include <thread>
 
 #include "emulator.h"
+#include "platform/posix/output.h"
+#include "platform/posix/terminal.h"
+#include "platform/posix/terminfo.h"
 #include "run_game.h"
 
 namespace {
@@ -96,6 +103,12 @@ TEST_P(CursorTest, HiddenDuringPlayShownAfterwards) {
     Ending ending = game.wait();
     EXPECT_TRUE(way.expected(ending)) << describe(ending);
     EXPECT_TRUE(cursorShown(game, kRows, kCols)) << "hidden after the end";
+    // The way out also ends a synchronized update a frame cut short may have
+    // left open: a terminal that keeps to the mode shows nothing until then.
+    // (libvterm ignores the mode, so only the bytes tell.)
+    const frames::Controls xterm = terminal::loadCapabilities("xterm").screen;
+    EXPECT_NE(game.output().find(xterm.endUpdate + xterm.showCursor), std::string::npos)
+        << testing::PrintToString(game.output().substr(game.output().size() - 40));
 }
 
 auto exitsWith(int code) {
@@ -243,6 +256,63 @@ TEST(Frames, ResizingFitsTheNextFrame) {
     Ending ending = game.wait();
     EXPECT_TRUE(ending.exited(0)) << describe(ending);
     EXPECT_TRUE(cursorShown(game, 30, 80));
+}
+
+// ---- output that fails ------------------------------------------------------
+
+// Everything the master side of a pseudo-terminal has to read, without waiting.
+std::string readAvailable(int master) {
+    std::string bytes;
+    char buffer[4096];
+    struct pollfd in = {master, POLLIN, 0};
+    while (poll(&in, 1, 0) == 1 && (in.revents & POLLIN) != 0) {
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+// A frame whose write failed may have reached the terminal in part, or not
+// at all: the next frame is drawn whole, not as its difference from a frame
+// the screen never showed.
+TEST(FailedWrite, TheNextFrameIsDrawnWhole) {
+    struct winsize size = {6, 30, 0, 0};
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    const int fd = dup(slave);  // the output, swapped for /dev/full a while
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    Emulator screen(6, 30);
+    {
+        ScreenWriteBuffer buffer(fd);
+        std::ostream out(&buffer);
+        auto frame = [&](const std::string& text) {
+            buffer.startFrame();
+            out << text << std::flush;
+        };
+        frame("(2,2) 1\n|o\n");
+        ASSERT_TRUE(out.good());
+        screen.feed(readAvailable(master));
+        ASSERT_EQ(screen.row(1), "|o");
+
+        ASSERT_EQ(dup2(full, fd), fd);
+        frame("(3,3) 1\n| xyz\n");
+        EXPECT_FALSE(out.good());
+        out.clear();
+
+        ASSERT_EQ(dup2(slave, fd), fd);
+        frame("(4,4) 1\n|  o\n");
+        screen.feed(readAvailable(master));
+        EXPECT_EQ(screen.row(0), "(4,4) 1") << screen.screen();
+        EXPECT_EQ(screen.row(1), "|  o") << screen.screen();
+    }
+    terminal::releaseScreen();
+    for (int f : {fd, full, slave, master}) {
+        close(f);
+    }
 }
 
 // ---- output that blocks ---------------------------------------------------

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/keydecoder.h"
-#include "platform/posix/terminal.h"
+#include "platform/posix/terminfo.h"
 #include "tests/key_helpers.h"
 #include "tests/key_terminals.h"
 
@@ -84,6 +84,25 @@ TEST(Terminfo, DropsPaddingAndFallsBackToAnsi) {
     EXPECT_EQ(unknown.clear, "\x1b[H\x1b[2J");
     EXPECT_TRUE(unknown.keypadOn.empty());
     EXPECT_TRUE(unknown.keys.empty());
+}
+
+// The strings that draw frames come from terminfo, padding removed; those a
+// terminal type lacks (vt100 has no cursor hiding), or all of them for a type
+// terminfo does not know, are the ANSI forms.
+TEST(Capabilities, ScreenStringsFromTerminfoOrAnsi) {
+    const frames::Controls ansi = frames::ansiControls();
+    terminal::Capabilities console = terminal::loadCapabilities("linux");
+    EXPECT_EQ(console.screen.hideCursor, "\x1b[?25l\x1b[?1c");
+    EXPECT_EQ(console.screen.showCursor, "\x1b[?25h\x1b[?0c");
+    EXPECT_EQ(console.screen.clear, console.clear);
+    terminal::Capabilities vt100 = terminal::loadCapabilities("vt100");
+    EXPECT_EQ(vt100.screen.eraseBelow, "\x1b[J");  // "$<50>" removed
+    EXPECT_EQ(vt100.screen.eraseToLineEnd, "\x1b[K");
+    EXPECT_EQ(vt100.screen.hideCursor, ansi.hideCursor);
+    terminal::Capabilities unknown = terminal::loadCapabilities("no-such-terminal");
+    EXPECT_EQ(unknown.screen.home, ansi.home);
+    EXPECT_EQ(unknown.screen.showCursor, ansi.showCursor);
+    EXPECT_EQ(unknown.screen.beginUpdate, "\x1b[?2026h");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <streambuf>
 #include <string>
 
+#include "platform/consoleoutput.h"
 #include "platform/frames.h"
 
 // A stream buffer that grows to hold everything written between two flushes
@@ -14,9 +15,14 @@
 // output is a full pipe). Its memory is kept from flush to flush, so after the
 // first board no tick allocates. std::cout writes through one of these on
 // standard output for the whole run.
-class WholeWriteBuffer : public std::streambuf {
+class WholeWriteBuffer : public console::Output {
 public:
     explicit WholeWriteBuffer(int fd) : fd_(fd) {}
+
+    // The game's clear: the terminal's clear string, buffered with what
+    // follows it, so whatever is pending goes out ahead of the blanking, in
+    // the same write as the board after it.
+    void startFrame() override;
 
 protected:
     int_type overflow(int_type ch) override;  // grows the buffer
@@ -46,9 +52,9 @@ public:
     ~ScreenWriteBuffer() override;
 
     // The game's clear: a new frame starts after the text written so far.
-    void startFrame();
-    // Something else wrote on the terminal: the next frame is drawn whole.
-    void redrawAll();
+    void startFrame() override;
+    // Shows the cursor again.
+    void finish() override;
 
 protected:
     int sync() override;

@@ -1,31 +1,12 @@
-// Everything the game knows about the terminal it runs in: what to send it
-// (from terminfo, with the ANSI forms as a fallback), how to switch its
-// keyboard into the mode the key window needs and back, and how to hide the
-// cursor of the screen the game draws on and show it again.
+// The terminal the game runs in, as the game holds it: its keyboard switched
+// into the mode the key window needs and back, the cursor of the screen the
+// game draws on hidden and shown again, on every way out of the program, and
+// the signals that tell of a new size or a stop. (What to send it comes from
+// terminfo.h.)
 #ifndef PADDLEBALL_PLATFORM_POSIX_TERMINAL_H
 #define PADDLEBALL_PLATFORM_POSIX_TERMINAL_H
 
-#include <string>
-
-#include "platform/frames.h"
-#include "platform/keydecoder.h"
-
 namespace terminal {
-
-struct Capabilities {
-    std::string clear;        // blank the screen, cursor to the top-left corner
-    frames::Controls screen;  // what draws frames in place (clear among them)
-    std::string keypadOn;     // keypad transmit mode on (smkx); empty if unknown
-    std::string keypadOff;    // and off again (rmkx)
-    KeyTable keys;            // the key strings this terminal type sends
-};
-
-// The capabilities of the terminal type named by $TERM, looked up once.
-const Capabilities& capabilities();
-
-// Reads the capabilities of one terminal type (used by capabilities(), and by
-// tests to look at a given type).
-Capabilities loadCapabilities(const char* termName);
 
 // Puts the terminal on fd into key-by-key mode: no line editing, no echo,
 // Ctrl-C, Ctrl-Z and Ctrl-\ still raise their signals, keypad transmit mode

@@ -10,24 +10,30 @@
 #include <ctime>
 
 #include "platform/keydecoder.h"
+#include "platform/keysource.h"
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminfo.h"
+
+namespace {
 
 // Keys come from the controlling terminal, /dev/tty, through the decoder.
-struct window::Impl {
-    int fd = -1;  // the controlling terminal, or -1 when there is none
-    bool waitClose = true;
-    KeyDecoder decoder{terminal::capabilities().keys};
+class TerminalKeys : public KeySource {
+public:
+    TerminalKeys();
+    ~TerminalKeys() override;
+    bool next(Key& key) override;
+    bool wait(Key& key) override;
 
     // Moves whatever the terminal has sent into the decoder, without waiting.
     // False when the terminal has hung up.
     bool readKeys();
-    void waitForAnyKey();
+
+    int fd = -1;  // the controlling terminal, or -1 when there is none
+    KeyDecoder decoder{terminal::capabilities().keys};
 };
 
-namespace {
-
-// The open key window, which Pause() keeps reading while it sleeps.
-window::Impl* openWindow = nullptr;
+// The open key source, which Pause() keeps reading while it sleeps.
+TerminalKeys* openKeys = nullptr;
 
 timespec toTimespec(KeyDecoder::Clock::duration d) {
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
@@ -37,51 +43,35 @@ timespec toTimespec(KeyDecoder::Clock::duration d) {
     return {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
 }
 
-}  // namespace
-
-window::window(int, int, int, int) : impl_(std::make_unique<Impl>()) {
+TerminalKeys::TerminalKeys() {
     // A file description of our own: making it non-blocking does not touch
     // the one the shell shares with us on standard input.
-    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     // select() can only watch descriptors below FD_SETSIZE.
     if (fd >= FD_SETSIZE || (fd >= 0 && !terminal::enableRawMode(fd))) {
         close(fd);
         fd = -1;
     }
-    impl_->fd = fd;
-    openWindow = impl_.get();
+    openKeys = this;
 }
 
-window::~window() {
-    if (impl_->waitClose) {
-        impl_->waitForAnyKey();
+TerminalKeys::~TerminalKeys() {
+    if (openKeys == this) {
+        openKeys = nullptr;
     }
-    if (openWindow == impl_.get()) {
-        openWindow = nullptr;
-    }
-    if (impl_->fd >= 0) {
+    if (fd >= 0) {
         terminal::disableRawMode();
-        close(impl_->fd);
+        close(fd);
     }
 }
 
-void window::SetWaitClose(bool wait) {
-    impl_->waitClose = wait;
+bool TerminalKeys::next(Key& key) {
+    readKeys();
+    decoder.expire(KeyDecoder::Clock::now());
+    return decoder.next(key);
 }
 
-keytype window::GetKeyPress(char& code) {
-    impl_->readKeys();
-    impl_->decoder.expire(KeyDecoder::Clock::now());
-    Key key;
-    if (impl_->decoder.next(key)) {
-        code = key.code;
-        return key.type;
-    }
-    code = 0;
-    return NO_KEYPRESS;
-}
-
-bool window::Impl::readKeys() {
+bool TerminalKeys::readKeys() {
     char bytes[4096];
     while (fd >= 0) {
         ssize_t n = read(fd, bytes, sizeof bytes);
@@ -98,24 +88,30 @@ bool window::Impl::readKeys() {
     return false;
 }
 
-void window::Impl::waitForAnyKey() {
-    Key key;
+bool TerminalKeys::wait(Key& key) {
     while (fd >= 0 && !decoder.next(key)) {
         struct pollfd in = {fd, POLLIN, 0};
         if (poll(&in, 1, -1) < 0 && errno != EINTR) {
-            return;
+            return false;
         }
         if (!readKeys()) {
-            return;
+            return false;
         }
         decoder.expire(KeyDecoder::Clock::now() + KeyDecoder::kEscapeTimeout);
     }
+    return fd >= 0;
+}
+
+}  // namespace
+
+std::unique_ptr<KeySource> openKeySource() {
+    return std::make_unique<TerminalKeys>();
 }
 
 void Pause(unsigned milliseconds) {
     using Clock = KeyDecoder::Clock;
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    window::Impl* keys = openWindow != nullptr && openWindow->fd >= 0 ? openWindow : nullptr;
+    TerminalKeys* keys = openKeys != nullptr && openKeys->fd >= 0 ? openKeys : nullptr;
     for (;;) {
         Clock::time_point now = Clock::now();
         if (keys != nullptr) {

@@ -1,10 +1,10 @@
-#include "platform/console.h"
-
 #include <iostream>
 #include <memory>
 #include <streambuf>
 #include <string>
 
+#include "platform/consoleoutput.h"
+#include "platform/controls.h"
 #include "platform/frames.h"
 #include "platform/web/page.h"
 
@@ -16,11 +16,11 @@ namespace {
 // before, cut to the terminal's size; it is handed over a bufferful at a time
 // as it is written, so however large the board, only what the terminal shows
 // is kept until the flush.
-class PageOutput : public std::streambuf {
+class PageOutput : public console::Output {
 public:
-    PageOutput() { setp(buffer_, buffer_ + sizeof buffer_); }
+    PageOutput();
 
-    void startFrame() {
+    void startFrame() override {
         passOn();
         int rows = 0, cols = 0;
         page::screenSize(rows, cols);
@@ -32,14 +32,9 @@ public:
         writer_.startFrame();
     }
 
-    // Something else wrote on the terminal: the next frame is drawn whole.
-    void redrawAll() { writer_.redrawAll(); }
-
-    // Shows the cursor the first frame hid, after everything written before.
-    void finish() {
-        sync();
-        page::write(controls_.showCursor.data(), controls_.showCursor.size());
-    }
+    // Shows the cursor the first frame hid, after everything written before,
+    // and gives standard error and input back.
+    void finish() override;
 
 protected:
     int_type overflow(int_type ch) override {
@@ -71,32 +66,27 @@ private:
     frames::SequencePainter painter_{controls_, out_};
     frames::FrameWriter writer_{painter_};
     int rows_ = 0, cols_ = 0;  // the size the writer was last given
+    std::unique_ptr<std::streambuf> errors_, input_;
+    std::streambuf* previousErrors_ = nullptr;
+    std::streambuf* previousInput_ = nullptr;
 };
 
 // Standard error on the page: each write goes to the terminal as it comes,
-// after standard output (std::cerr flushes std::cout first). It lands
-// somewhere on the screen, so the next frame is drawn whole.
+// after standard output (std::cerr flushes std::cout first). The game writes
+// there only just before it ends (an index message).
 class PageErrors : public std::streambuf {
-public:
-    explicit PageErrors(PageOutput& screen) : screen_(screen) {}
-
 protected:
     std::streamsize xsputn(const char* text, std::streamsize count) override {
-        screen_.redrawAll();
         page::write(text, static_cast<std::size_t>(count));
         return count;
     }
     int_type overflow(int_type ch) override {
         if (!traits_type::eq_int_type(ch, traits_type::eof())) {
-            screen_.redrawAll();
             char c = traits_type::to_char_type(ch);
             page::write(&c, 1);
         }
         return traits_type::not_eof(ch);
     }
-
-private:
-    PageOutput& screen_;
 };
 
 // Standard input on the page: the lines the player types into the terminal,
@@ -119,43 +109,29 @@ private:
     char line_[4096];
 };
 
-// Installed before main runs and removed after it returns, so every use of
-// the standard streams in the program goes to the page's terminal. Without a
-// page (the unit tests under node) the streams are left as they are.
-struct ConsoleSetup {
-    std::unique_ptr<PageOutput> out;
-    std::unique_ptr<PageErrors> err;
-    std::unique_ptr<PageInput> in;
-    std::streambuf* previous[3] = {};
+// Standard error and input go to the page's terminal too, from the start of
+// the program to its end.
+PageOutput::PageOutput()
+    : errors_(std::make_unique<PageErrors>()), input_(std::make_unique<PageInput>()) {
+    setp(buffer_, buffer_ + sizeof buffer_);
+    previousErrors_ = std::cerr.rdbuf(errors_.get());
+    previousInput_ = std::cin.rdbuf(input_.get());
+}
 
-    ConsoleSetup() {
-        if (!page::present()) {
-            return;
-        }
-        out = std::make_unique<PageOutput>();
-        err = std::make_unique<PageErrors>(*out);
-        in = std::make_unique<PageInput>();
-        previous[0] = std::cout.rdbuf(out.get());
-        previous[1] = std::cerr.rdbuf(err.get());
-        previous[2] = std::cin.rdbuf(in.get());
-    }
-    ~ConsoleSetup() {
-        if (!out) {
-            return;
-        }
-        out->finish();
-        std::cout.rdbuf(previous[0]);
-        std::cerr.rdbuf(previous[1]);
-        std::cin.rdbuf(previous[2]);
-    }
-} consoleSetup;
+void PageOutput::finish() {
+    sync();
+    page::write(controls_.showCursor.data(), controls_.showCursor.size());
+    std::cerr.rdbuf(previousErrors_);
+    std::cin.rdbuf(previousInput_);
+}
 
 }  // namespace
 
-void clrscr() {
-    if (auto* screen = dynamic_cast<PageOutput*>(std::cout.rdbuf())) {
-        screen->startFrame();
-    } else {
-        std::cout << "\x1b[H\x1b[2J";
+// Without a page (the unit tests under node) the streams are left as they
+// are.
+std::unique_ptr<console::Output> console::openOutput() {
+    if (!page::present()) {
+        return nullptr;
     }
+    return std::make_unique<PageOutput>();
 }

@@ -2,16 +2,29 @@
 
 #include <string>
 
+#include "platform/keysource.h"
 #include "platform/web/page.h"
 #include "platform/web/webkeys.h"
 
-// The page records the keys pressed on its terminal while the window is open;
+namespace {
+
+// The page records the keys pressed on its terminal while the source is open;
 // they wait there, in press order and without limit, until taken.
-struct window::Impl {
-    bool waitClose = true;
+class PageKeys : public KeySource {
+public:
+    PageKeys() {
+        if (page::present()) {
+            page::recordKeys(true);
+        }
+    }
+    ~PageKeys() override {
+        if (page::present()) {
+            page::recordKeys(false);
+        }
+    }
 
     // Takes the oldest recorded key that is one of the game's keys.
-    bool next(Key& key) {
+    bool next(Key& key) override {
         std::string name;
         bool ctrl = false;
         while (page::present() && page::takeKey(name, ctrl)) {
@@ -22,37 +35,22 @@ struct window::Impl {
         }
         return false;
     }
+
+    bool wait(Key& key) override {
+        while (page::present()) {
+            if (next(key)) {
+                return true;
+            }
+            page::sleep(20);
+        }
+        return false;
+    }
 };
 
-window::window(int, int, int, int) : impl_(std::make_unique<Impl>()) {
-    if (page::present()) {
-        page::recordKeys(true);
-    }
-}
+}  // namespace
 
-window::~window() {
-    if (!page::present()) {
-        return;
-    }
-    Key key;
-    while (impl_->waitClose && !impl_->next(key)) {
-        page::sleep(20);
-    }
-    page::recordKeys(false);
-}
-
-void window::SetWaitClose(bool wait) {
-    impl_->waitClose = wait;
-}
-
-keytype window::GetKeyPress(char& code) {
-    Key key;
-    if (impl_->next(key)) {
-        code = key.code;
-        return key.type;
-    }
-    code = 0;
-    return NO_KEYPRESS;
+std::unique_ptr<KeySource> openKeySource() {
+    return std::make_unique<PageKeys>();
 }
 
 void Pause(unsigned milliseconds) {

@@ -1,5 +1,3 @@
-#include "platform/console.h"
-
 #include <windows.h>
 
 #include <fcntl.h>
@@ -12,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/consoleoutput.h"
+#include "platform/controls.h"
+#include "platform/frames.h"
 #include "platform/windows/frame.h"
 #include "platform/windows/output.h"
 
@@ -31,10 +32,10 @@ namespace {
 // On a pipe or a file the clear is the ANSI one, as the POSIX build writes
 // when it knows nothing of the terminal, and the bytes go out unchanged,
 // lines ending in "\n": a script reads the output of both builds alike.
-class ConsoleOutput : public std::streambuf {
+class ConsoleOutput : public console::Output {
 public:
     ConsoleOutput();
-    void clearScreen();
+    void startFrame() override;
     void prepareFrame();
 
 protected:
@@ -60,16 +61,13 @@ private:
     std::wstring wide_;
     WindowText frame_;
     std::vector<CHAR_INFO> cells_;
-    // The last frame drawn, in the window it was drawn in.
+    // The last frame drawn, in the window it was drawn in, and when the
+    // next is drawn whole.
     WindowText shown_;
-    bool shownValid_ = false;
     SMALL_RECT shownWindow_ = {};
     WORD shownAttributes_ = 0;
-    ULONGLONG lastWhole_ = 0;
-    static constexpr ULONGLONG kRedrawPeriodMs = 5000;
+    frames::WholeRedraws redraws_;
 };
-
-constexpr char kAnsiClear[] = "\x1b[H\x1b[2J";  // cursor home, erase whole display
 
 ConsoleOutput::ConsoleOutput() : out_(GetStdHandle(STD_OUTPUT_HANDLE)) {
     DWORD mode;
@@ -80,12 +78,12 @@ ConsoleOutput::ConsoleOutput() : out_(GetStdHandle(STD_OUTPUT_HANDLE)) {
     }
 }
 
-void ConsoleOutput::clearScreen() {
+void ConsoleOutput::startFrame() {
     if (broken_) {
         return;
     }
     if (!console_) {
-        text_ += kAnsiClear;
+        text_ += frames::kAnsiClear;
     } else if (clearAt_ == kNoClear) {
         clearAt_ = text_.size();
     } else {
@@ -158,7 +156,7 @@ void ConsoleOutput::widen(std::string_view text) {
 
 // Text outside a frame (the prompts, "Game Over"), written where the cursor is.
 bool ConsoleOutput::writeText(std::string_view text) {
-    shownValid_ = false;  // the next frame is drawn whole
+    redraws_.redrawAll();
     widen(text);
     DWORD written = 0;
     return WriteConsoleW(out_, wide_.data(), static_cast<DWORD>(wide_.size()), &written, nullptr) !=
@@ -176,15 +174,14 @@ bool ConsoleOutput::drawFrame(std::string_view text) {
     layOutFrame(wide_, window.Right - window.Left + 1, window.Bottom - window.Top + 1, frame_);
 
     // Only the rectangle of cells that changed is written, unless the window
-    // may not show the last frame: the first frame, a window moved or
-    // resized, new colours, text written outside a frame, and every few
-    // seconds in any case, so that a console spoiled by another program
-    // heals by itself.
-    const ULONGLONG now = GetTickCount64();
-    const bool whole = !shownValid_ || window.Left != shownWindow_.Left ||
-                       window.Top != shownWindow_.Top || window.Right != shownWindow_.Right ||
-                       window.Bottom != shownWindow_.Bottom ||
-                       info.wAttributes != shownAttributes_ || now - lastWhole_ >= kRedrawPeriodMs;
+    // may not show the last frame (WholeRedraws): a window moved or resized
+    // and new colours among the reasons.
+    if (window.Left != shownWindow_.Left || window.Top != shownWindow_.Top ||
+        window.Right != shownWindow_.Right || window.Bottom != shownWindow_.Bottom ||
+        info.wAttributes != shownAttributes_) {
+        redraws_.redrawAll();
+    }
+    const bool whole = redraws_.due();
     const CellRect changed =
         whole ? CellRect{0, 0, frame_.width - 1, frame_.height - 1} : changedCells(shown_, frame_);
     bool ok = true;
@@ -203,11 +200,13 @@ bool ConsoleOutput::drawFrame(std::string_view text) {
         ok = WriteConsoleOutputW(out_, cells_.data(), size, from, &to) != 0;
     }
     if (whole) {
-        lastWhole_ = now;
+        redraws_.drawn();
+    }
+    if (!ok) {
+        redraws_.redrawAll();
     }
     COORD cursor = {static_cast<SHORT>(window.Left + frame_.cursorColumn),
                     static_cast<SHORT>(window.Top + frame_.cursorRow)};
-    shownValid_ = ok;
     shownWindow_ = window;
     shownAttributes_ = info.wAttributes;
     std::swap(shown_, frame_);
@@ -219,35 +218,23 @@ bool ConsoleOutput::drawFrame(std::string_view text) {
     return ok;
 }
 
-// Installed before main runs and removed after it returns, so every write to
-// std::cout in the program goes through it. std::cout is constructed before
-// this object (the <iostream> above sees to that) and flushed after it.
-struct ConsoleSetup {
-    ConsoleOutput buffer;
-    std::streambuf* previous;
-
-    ConsoleSetup() : previous(std::cout.rdbuf(&buffer)) {
-        // The C runtime would end each line on standard error with "\r\n" in
-        // a pipe or a file; the index messages end in "\n" as on Linux. (A
-        // console moves to a new line on "\n" alone.)
-        _setmode(_fileno(stderr), _O_BINARY);
-    }
-    ~ConsoleSetup() {
-        std::cout.flush();
-        std::cout.rdbuf(previous);
-    }
-} consoleSetup;
+// The program's standard output, which Pause prepares the next frame of.
+ConsoleOutput* output = nullptr;
 
 }  // namespace
 
-void consoleoutput::prepareFrame() {
-    consoleSetup.buffer.prepareFrame();
+std::unique_ptr<console::Output> console::openOutput() {
+    // The C runtime would end each line on standard error with "\r\n" in a
+    // pipe or a file; the index messages end in "\n" as on Linux. (A console
+    // moves to a new line on "\n" alone.)
+    _setmode(_fileno(stderr), _O_BINARY);
+    auto opened = std::make_unique<ConsoleOutput>();
+    output = opened.get();
+    return opened;
 }
 
-void clrscr() {
-    if (std::cout.rdbuf() == &consoleSetup.buffer) {
-        consoleSetup.buffer.clearScreen();
-    } else {
-        std::cout << kAnsiClear;  // standard output was redirected in the program
+void consoleoutput::prepareFrame() {
+    if (output != nullptr) {
+        output->prepareFrame();
     }
 }

@@ -6,72 +6,64 @@
 #include <chrono>
 #include <deque>
 
+#include "platform/keysource.h"
 #include "platform/windows/consolekeys.h"
 #include "platform/windows/consolemode.h"
 #include "platform/windows/output.h"
 
+namespace {
+
 // Keys come from the console's input buffer, CONIN$, which is the console's
 // keyboard even when standard input is a pipe or a file.
-struct window::Impl {
-    HANDLE input = INVALID_HANDLE_VALUE;  // or none, without a console
-    bool waitClose = true;
-    std::deque<Key> keys;
+class ConsoleKeys : public KeySource {
+public:
+    ConsoleKeys();
+    ~ConsoleKeys() override;
+    bool next(Key& key) override;
+    bool wait(Key& key) override;
 
     // Moves the key events waiting in the console into keys, without waiting.
     // False when the console says events wait but none can be read.
     bool readKeys();
-    void waitForAnyKey();
+
+    HANDLE input = INVALID_HANDLE_VALUE;  // or none, without a console
+    std::deque<Key> keys;
 };
 
-namespace {
+// The open key source, which Pause() keeps reading while it sleeps.
+ConsoleKeys* openKeys = nullptr;
 
-// The open key window, which Pause() keeps reading while it sleeps.
-window::Impl* openWindow = nullptr;
-
-}  // namespace
-
-window::window(int, int, int, int) : impl_(std::make_unique<Impl>()) {
-    HANDLE input =
-        CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+ConsoleKeys::ConsoleKeys() {
+    input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
     if (input != INVALID_HANDLE_VALUE && !consolemode::enterPlayMode(input)) {
         CloseHandle(input);
         input = INVALID_HANDLE_VALUE;
     }
-    impl_->input = input;
-    openWindow = impl_.get();
+    openKeys = this;
 }
 
-window::~window() {
-    if (impl_->waitClose) {
-        impl_->waitForAnyKey();
+ConsoleKeys::~ConsoleKeys() {
+    if (openKeys == this) {
+        openKeys = nullptr;
     }
-    if (openWindow == impl_.get()) {
-        openWindow = nullptr;
-    }
-    if (impl_->input != INVALID_HANDLE_VALUE) {
+    if (input != INVALID_HANDLE_VALUE) {
         consolemode::leavePlayMode();
-        CloseHandle(impl_->input);
+        CloseHandle(input);
     }
 }
 
-void window::SetWaitClose(bool wait) {
-    impl_->waitClose = wait;
-}
-
-keytype window::GetKeyPress(char& code) {
-    impl_->readKeys();
-    if (impl_->keys.empty()) {
-        code = 0;
-        return NO_KEYPRESS;
+bool ConsoleKeys::next(Key& key) {
+    readKeys();
+    if (keys.empty()) {
+        return false;
     }
-    Key key = impl_->keys.front();
-    impl_->keys.pop_front();
-    code = key.code;
-    return key.type;
+    key = keys.front();
+    keys.pop_front();
+    return true;
 }
 
-bool window::Impl::readKeys() {
+bool ConsoleKeys::readKeys() {
     // The input handle is signalled while events wait. Wine's console only
     // fetches what the terminal sent once the program waits on the handle, so
     // the zero wait is what makes the events arrive there; counting them
@@ -91,12 +83,19 @@ bool window::Impl::readKeys() {
     return true;
 }
 
-void window::Impl::waitForAnyKey() {
+bool ConsoleKeys::wait(Key& key) {
     while (input != INVALID_HANDLE_VALUE && keys.empty()) {
         if (WaitForSingleObject(input, INFINITE) != WAIT_OBJECT_0 || !readKeys()) {
-            return;
+            return false;
         }
     }
+    return next(key);
+}
+
+}  // namespace
+
+std::unique_ptr<KeySource> openKeySource() {
+    return std::make_unique<ConsoleKeys>();
 }
 
 namespace {
@@ -151,8 +150,8 @@ struct PauseTimer {
 
 void Pause(unsigned milliseconds) {
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    window::Impl* keys =
-        openWindow != nullptr && openWindow->input != INVALID_HANDLE_VALUE ? openWindow : nullptr;
+    ConsoleKeys* keys =
+        openKeys != nullptr && openKeys->input != INVALID_HANDLE_VALUE ? openKeys : nullptr;
     static PauseTimer timer;
     consoleoutput::prepareFrame();
     for (;;) {
