@@ -84,14 +84,16 @@ build "$work/windows" --target paddleball manpage_text
 cp "$work/zip/paddleball-$version-windows-x64.zip" "$dist/"
 echo "release: paddleball-$version-windows-x64.zip"
 
-# ---- the browser edition: the site folder as the web build makes it
+# ---- the browser edition: the site folder as the web build makes it, and
+# the licence beside it
 emcmake cmake --compile-no-warning-as-error -DBUILD_TESTING=OFF -S "$src" -B "$work/web" \
     -DCMAKE_CXX_FLAGS="$prefix_map" >"$work/configure.log" 2>&1 ||
     { cat "$work/configure.log"; exit 1; }
 build "$work/web"
 tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
     --mode=u=rwX,go=rX --format=gnu --transform="s,^site,paddleball-$version-web," \
-    -C "$work/web" -cf - site |
+    --transform="s,^LICENSE\$,paddleball-$version-web/LICENSE," \
+    -C "$work/web" -cf - site -C "$src" LICENSE |
     gzip -9n >"$dist/paddleball-$version-web.tar.gz"
 echo "release: paddleball-$version-web.tar.gz"
 
