@@ -8,7 +8,7 @@
 # the browser edition with Emscripten and tests it under node and in headless
 # Chromium. Installs the Debian packages the tests need when they are missing (as
 # root, or through sudo); a user who can do neither is told what to install,
-# and the script stops.
+# and the script stops. Last, makes the release twice and checks it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +18,8 @@ packages=(cmake g++ make pkg-config clang-format libncurses-dev ncurses-term lib
     libbenchmark-dev libvterm-dev mandoc man-db groff-base dpkg-dev file clang-15
     libfuzzer-15-dev g++-mingw-w64-x86-64-posix googletest wine wine64 python3 tmux
     libc++-15-dev libc++abi-15-dev emscripten node-acorn nodejs chromium)
+# lintian: Debian's package checker, run on the release's package.
+packages+=(lintian)
 # npm, for the npm packages the tests use (package-lock.json); Node.js from
 # elsewhere may bring its own.
 command -v npm >/dev/null || packages+=(npm)
@@ -132,3 +134,15 @@ echo "=== build-web"
 emcmake cmake -S . -B build-web -DPADDLEBALL_REQUIRE_ALL_TESTS=ON
 cmake --build build-web -j"$jobs"
 ctest --test-dir build-web --output-on-failure -j"$jobs" --timeout 300
+
+# === release
+# The downloads made twice by scripts/release.sh and compared byte for byte,
+# their sums checked, the package checked by lintian, installed and played,
+# and the archives' contents (tests/release_test.sh). The workflows that
+# publish them are valid.
+echo "=== release"
+for workflow in release pages; do
+    npx --no-install action-validator ".github/workflows/$workflow.yml"
+    echo "action-validator: .github/workflows/$workflow.yml is valid"
+done
+bash tests/release_test.sh

@@ -202,6 +202,17 @@ TEST(CommandLine, HelpTellsTheOptionsKeysStatusesAndPage) {
     }
 }
 
+// The README shows the help as the program writes it.
+TEST(CommandLine, ReadmeShowsTheHelpAsItIs) {
+    std::ifstream file(PADDLEBALL_README);
+    std::stringstream readme;
+    readme << file.rdbuf();
+    const std::string shown = "$ paddleball --help\n" + runWith({"--help"}).out + "```\n";
+    EXPECT_NE(readme.str().find(shown), std::string::npos)
+        << "README.md should show, in a code block:\n"
+        << shown;
+}
+
 TEST(CommandLine, VersionTellsTheVersionAndLicence) {
     testgame::PipedRun run = runWith({"--version"});
     ASSERT_TRUE(run.ending.exited(0)) << describe(run.ending);
