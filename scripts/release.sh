@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes the release's downloads from the last commit, in DIST (dist/ by
-# default):
+# Makes the release's downloads from a commit (COMMIT, the last one by
+# default), in DIST (dist/ by default):
 #   paddleball-VERSION.tar.gz            the source (git archive)
 #   paddleball_VERSION_amd64.deb         the Debian package
 #   paddleball-VERSION-windows-x64.zip   the Windows program, with the
@@ -18,7 +18,7 @@
 #
 # Needs git, the Debian package's tools (cmake, g++, dpkg-dev, file, gzip),
 # MinGW-w64 (g++-mingw-w64-x86-64-posix), Emscripten with npm, and mandoc.
-# Usage: scripts/release.sh [DIST [WORK]]
+# Usage: scripts/release.sh [DIST [WORK [COMMIT]]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dist=$(realpath -m "${1:-dist}")
@@ -32,12 +32,12 @@ fi
 export LC_ALL=C TZ=UTC
 jobs=$(nproc)
 
-commit=$(git rev-parse HEAD)
+commit=$(git rev-parse --verify "${3:-HEAD}^{commit}")
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct "$commit")
 export SOURCE_DATE_EPOCH
 version=$(git show "$commit:CMakeLists.txt" | sed -n 's/^project(paddleball VERSION \([0-9.]*\).*/\1/p')
 [ -n "$version" ] || { echo "release: no version in CMakeLists.txt's project()" >&2; exit 1; }
-if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+if [ -z "${3:-}" ] && [ -n "$(git status --porcelain --untracked-files=no)" ]; then
     echo "release: uncommitted changes are left out; the release is commit $commit"
 fi
 echo "release: paddleball $version from $commit, dated $(date -d "@$SOURCE_DATE_EPOCH" -R)"

@@ -293,6 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{"UnknownLong", {"--bogus"}, "unrecognized option '--bogus'"},
         Misuse{"NotAnOptionOfThisGame", {"--width", "30"}, "unrecognized option '--width'"},
         Misuse{"ThreeDashes", {"---help"}, "unrecognized option '---help'"},
+        Misuse{"NamelessLongWithAValue", {"--=x"}, "unrecognized option '--=x'"},
         Misuse{"LongerThanTheOption", {"--helpme"}, "unrecognized option '--helpme'"},
         Misuse{"UnknownShort", {"-x"}, "invalid option -- 'x'"},
         Misuse{"UnknownShortBeforeHelp", {"-xh"}, "invalid option -- 'x'"},

@@ -22,9 +22,11 @@ export PATH="$PATH:/usr/local/sbin:/usr/sbin:/sbin"  # dpkg looks for ldconfig t
 
 rm -rf "$work"
 mkdir -p "$work"
-bash scripts/release.sh "$work/dist-a" "$work/a" >"$work/release-a.log" 2>&1 ||
+commit=$(git rev-parse HEAD)  # both releases of it, should a commit land meanwhile
+bash scripts/release.sh "$work/dist-a" "$work/a" "$commit" >"$work/release-a.log" 2>&1 ||
     { cat "$work/release-a.log"; fail "scripts/release.sh failed"; }
-bash scripts/release.sh "$work/dist-b" "$work/a-longer-folder/b" >"$work/release-b.log" 2>&1 ||
+bash scripts/release.sh "$work/dist-b" "$work/a-longer-folder/b" "$commit" \
+    >"$work/release-b.log" 2>&1 ||
     { cat "$work/release-b.log"; fail "scripts/release.sh failed the second time"; }
 dist="$work/dist-a"
 
