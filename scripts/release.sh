@@ -62,8 +62,10 @@ tar -xzf "$source_tarball" -C "$work"
 src="$work/paddleball-$version"
 echo "release: $(basename "$source_tarball")"
 
-# ---- the Debian package, built with Debian's own flags (hardening included)
-# as a Debian package is
+# ---- the Debian package, built with Debian's own flags, all hardening
+# included, as a Debian package is (the folder they would map is the one this
+# script runs in; the work folder is mapped instead)
+export DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath,-fixdebugpath"
 debian_flags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 configure -S "$src" -B "$work/linux" -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_CXX_FLAGS="$debian_flags $prefix_map" \

@@ -60,10 +60,11 @@ deb="$dist/paddleball_${version}_amd64.deb"
 
 # ---- lintian: no error, no warning (its notes, I:, are shown)
 lintian_log="$work/lintian.log"
-lintian --fail-on error,warning --info "$deb" >"$lintian_log" 2>&1 ||
+lintian --fail-on error,warning --display-info "$deb" >"$lintian_log" 2>&1 ||
     { cat "$lintian_log"; fail "lintian reports errors or warnings"; }
 if grep -E '^(E|W): ' "$lintian_log"; then fail "lintian reports the above"; fi
-echo "lintian: no error, no warning$(grep -c '^I: ' "$lintian_log" | sed 's/^0$//; s/^./ (& notes)/')"
+echo "lintian: no error, no warning"
+grep '^I: ' "$lintian_log" || true
 
 # ---- installed, as a player installs it
 if [ "$(id -u)" -eq 0 ]; then
