@@ -76,10 +76,10 @@ build "$work/linux" --target paddleball manual_page
 cp "$work/deb/paddleball_${version}_amd64.deb" "$dist/"
 echo "release: paddleball_${version}_amd64.deb"
 
-# ---- the Windows zip. The linker stamps no time into the program.
+# ---- the Windows zip. The program's header carries the commit's time: the
+# linker reads SOURCE_DATE_EPOCH too.
 configure -S "$src" -B "$work/windows" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$prefix_map" \
-    -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-insert-timestamp
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$prefix_map"
 build "$work/windows" --target paddleball manpage_text
 (cd "$work/windows" && cpack -G ZIP -B "$work/zip" >"$work/cpack.log" 2>&1) ||
     { cat "$work/cpack.log"; exit 1; }
