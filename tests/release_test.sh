@@ -13,6 +13,7 @@
 # purges it after; anyone else gets it unpacked in a folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export LC_ALL=C  # one order for ls and sort
 work=$(realpath -m "${1:-build-release}")
 fail() {
     echo "FAIL: $*"
@@ -42,12 +43,12 @@ for file in $files; do
     fi
 done
 ((different == 0)) || fail "the release is not reproducible (both are kept in $work)"
-echo "release made twice, the same bytes: $(echo $files)"
+echo "release made twice, the same bytes: $(tr '\n' ' ' <<<"$files")"
 
 # ---- the sums
 (cd "$dist" && sha256sum --check --strict SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
 listed=$(awk '{print $2}' "$dist/SHA256SUMS" | sort | tr '\n' ' ')
-[ "$listed" = "$(cd "$dist" && ls | grep -vx SHA256SUMS | tr '\n' ' ')" ] ||
+[ "$listed" = "$(grep -vx SHA256SUMS <<<"$files" | tr '\n' ' ')" ] ||
     fail "SHA256SUMS lists $listed"
 
 # ---- one version in every name, the program's
