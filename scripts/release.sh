@@ -41,8 +41,11 @@ if [ -z "${3:-}" ] && [ -n "$(git status --porcelain --untracked-files=no)" ]; t
     echo "release: uncommitted changes are left out; the release is commit $commit"
 fi
 echo "release: paddleball $version from $commit, dated $(date -d "@$SOURCE_DATE_EPOCH" -R)"
-rm -rf "$dist"
+# DIST may hold other files: only a release's are replaced. The builds start
+# afresh.
 mkdir -p "$dist"
+rm -f "$dist"/paddleball[-_]* "$dist/SHA256SUMS"
+rm -rf "$work/linux" "$work/deb" "$work/windows" "$work/zip" "$work/web"
 
 # The build folders' paths are left out of everything compiled.
 prefix_map="-ffile-prefix-map=$work/="
@@ -99,6 +102,7 @@ tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owne
     gzip -9n >"$dist/paddleball-$version-web.tar.gz"
 echo "release: paddleball-$version-web.tar.gz"
 
-(cd "$dist" && sha256sum -- paddleball* >SHA256SUMS)
+(cd "$dist" && sha256sum -- "paddleball-$version.tar.gz" "paddleball_${version}_amd64.deb" \
+    "paddleball-$version-windows-x64.zip" "paddleball-$version-web.tar.gz" >SHA256SUMS)
 echo "release: SHA256SUMS"
 cat "$dist/SHA256SUMS"
