@@ -17,7 +17,8 @@
 # by root. Release builds are a player's builds: warnings do not stop them.
 #
 # Needs git, the Debian package's tools (cmake, g++, dpkg-dev, file, gzip),
-# MinGW-w64 (g++-mingw-w64-x86-64-posix), Emscripten with npm, and mandoc.
+# MinGW-w64 (g++-mingw-w64-x86-64-posix), Emscripten with npm, mandoc and
+# python3.
 # Usage: scripts/release.sh [DIST [WORK [COMMIT]]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,7 +46,7 @@ echo "release: paddleball $version from $commit, dated $(date -d "@$SOURCE_DATE_
 # afresh.
 mkdir -p "$dist"
 rm -f "$dist"/paddleball[-_]* "$dist/SHA256SUMS"
-rm -rf "$work/linux" "$work/deb" "$work/windows" "$work/zip" "$work/web"
+rm -rf "$work/linux" "$work/deb" "$work/windows" "$work/zip" "$work/web" "$work/site"
 
 # The build folders' paths are left out of everything compiled.
 prefix_map="-ffile-prefix-map=$work/="
@@ -79,15 +80,38 @@ build "$work/linux" --target paddleball manual_page
 cp "$work/deb/paddleball_${version}_amd64.deb" "$dist/"
 echo "release: paddleball_${version}_amd64.deb"
 
-# ---- the Windows zip. The program's header carries the commit's time: the
-# linker reads SOURCE_DATE_EPOCH too.
+# ---- the Windows zip: the folder CPack's zip holds (the install tree,
+# stripped), zipped in name order with the commit's time and fixed modes. The
+# program's header carries the commit's time too: the linker reads
+# SOURCE_DATE_EPOCH.
 configure -S "$src" -B "$work/windows" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$prefix_map"
 build "$work/windows" --target paddleball manpage_text
-(cd "$work/windows" && cpack -G ZIP -B "$work/zip" >"$work/cpack.log" 2>&1) ||
-    { cat "$work/cpack.log"; exit 1; }
-cp "$work/zip/paddleball-$version-windows-x64.zip" "$dist/"
-echo "release: paddleball-$version-windows-x64.zip"
+windows="paddleball-$version-windows-x64"
+cmake --install "$work/windows" --prefix "$work/zip/$windows" --strip >/dev/null
+python3 - "$work/zip" "$windows" "$dist/$windows.zip" <<'PYTHON'
+import os, sys, time, zipfile
+root, top, out = sys.argv[1:]
+stamp = time.gmtime(int(os.environ["SOURCE_DATE_EPOCH"]))[:6]
+paths = []
+for folder, _, files in os.walk(os.path.join(root, top)):
+    here = os.path.relpath(folder, root)
+    paths += [here + "/"] + [here + "/" + name for name in files]
+with zipfile.ZipFile(out, "w") as archive:
+    for path in sorted(paths):
+        entry = zipfile.ZipInfo(path, stamp)
+        entry.create_system = 3  # Unix, whose modes follow
+        if path.endswith("/"):
+            entry.external_attr = (0o40755 << 16) | 0x10
+            archive.writestr(entry, b"")
+            continue
+        mode = 0o755 if os.access(os.path.join(root, path), os.X_OK) else 0o644
+        entry.external_attr = (0o100000 | mode) << 16
+        entry.compress_type = zipfile.ZIP_DEFLATED
+        with open(os.path.join(root, path), "rb") as file:
+            archive.writestr(entry, file.read(), compresslevel=9)
+PYTHON
+echo "release: $windows.zip"
 
 # ---- the browser edition: the site folder as the web build makes it, and
 # the licence beside it
@@ -95,12 +119,14 @@ emcmake cmake --compile-no-warning-as-error -DBUILD_TESTING=OFF -S "$src" -B "$w
     -DCMAKE_CXX_FLAGS="$prefix_map" >"$work/configure.log" 2>&1 ||
     { cat "$work/configure.log"; exit 1; }
 build "$work/web"
+web="paddleball-$version-web"
+mkdir -p "$work/site"
+cp -R "$work/web/site" "$work/site/$web"
+cp "$src/LICENSE" "$work/site/$web/"
 tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
-    --mode=u=rwX,go=rX --format=gnu --transform="s,^site,paddleball-$version-web," \
-    --transform="s,^LICENSE\$,paddleball-$version-web/LICENSE," \
-    -C "$work/web" -cf - site -C "$src" LICENSE |
-    gzip -9n >"$dist/paddleball-$version-web.tar.gz"
-echo "release: paddleball-$version-web.tar.gz"
+    --mode=u=rwX,go=rX --format=gnu -C "$work/site" -cf - "$web" |
+    gzip -9n >"$dist/$web.tar.gz"
+echo "release: $web.tar.gz"
 
 (cd "$dist" && sha256sum -- "paddleball-$version.tar.gz" "paddleball_${version}_amd64.deb" \
     "paddleball-$version-windows-x64.zip" "paddleball-$version-web.tar.gz" >SHA256SUMS)

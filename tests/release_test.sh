@@ -7,7 +7,8 @@
 # - the package installs, and the game plays from /usr/games and tells the
 #   version every file is named after; its manual page is found;
 # - the Windows zip, the source tarball and the site tarball hold the licence
-#   and what each is for.
+#   and what each is for; the zip and the site list their files in name
+#   order.
 # Usage: tests/release_test.sh [WORK], WORK (build-release/ by default) keeps
 # both releases for a look after a failure. Installs the package as root, and
 # purges it after; anyone else gets it unpacked in a folder.
@@ -91,14 +92,20 @@ contains() {  # contains LISTING ARCHIVE FILE...
         grep -qx -- "$file" <<<"$listing" || fail "$(basename "$archive") has no $file"
     done
 }
+sorted() {  # sorted LISTING ARCHIVE: the archive lists its files in name order
+    [ "$1" = "$(sort <<<"$1")" ] || fail "$(basename "$2") does not list its files in name order"
+}
 zip="$dist/paddleball-$version-windows-x64.zip"
 top="paddleball-$version-windows-x64"
-contains "$(python3 -m zipfile -l "$zip" | awk 'NR > 1 {print $1}')" "$zip" \
+listing=$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$zip")
+sorted "$listing" "$zip"
+contains "$listing" "$zip" \
     "$top/LICENSE" "$top/CHANGELOG.md" "$top/README.md" "$top/paddleball.exe" "$top/paddleball.txt"
 tarball="$dist/paddleball-$version.tar.gz"
 contains "$(tar -tzf "$tarball")" "$tarball" "paddleball-$version/LICENSE" \
     "paddleball-$version/CHANGELOG.md" "paddleball-$version/CMakeLists.txt"
 site="$dist/paddleball-$version-web.tar.gz"
+sorted "$(tar -tzf "$site")" "$site"
 contains "$(tar -tzf "$site")" "$site" "paddleball-$version-web/LICENSE" \
     "paddleball-$version-web/index.html" \
     "paddleball-$version-web/paddleball.js" "paddleball-$version-web/paddleball.wasm"
