@@ -1,36 +1,59 @@
 # The program and its manual page as installed, and the Debian package made
 # from the install tree with CPack: `cpack -G DEB` in a build folder.
-
+#
+# `cmake --install` puts the game in PREFIX/bin and its page in
+# PREFIX/share/man/man6, for people installing by hand. The Debian package
+# is laid out as Debian keeps a game: the program in /usr/games, the page in
+# /usr/share/man/man6, and the copyright and changelog in
+# /usr/share/doc/paddleball/. Its files are the install component "deb",
+# which a plain install leaves out.
 install(TARGETS paddleball RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+include(cmake/ManualPage.cmake)
+set(CPACK_PACKAGE_CONTACT "paddleball developers <dev@paddleball.invalid>")
+include(cmake/DebianDocs.cmake)
 
-# Manual pages are installed compressed, as Debian does it (gzip -9n: the
-# best compression, and no file name or time stamp, so that the same page
-# gives the same bytes). man finds a compressed page as it finds a plain one.
+# Manual pages and changelogs are installed compressed, as Debian does it
+# (gzip -9n: the best compression, and no file name or time stamp, so that
+# the same page gives the same bytes). man finds a compressed page as it finds
+# a plain one.
 find_program(GZIP_EXECUTABLE gzip)
 if(GZIP_EXECUTABLE)
-  set(page ${CMAKE_CURRENT_BINARY_DIR}/paddleball.6)
+  set(page ${CMAKE_CURRENT_BINARY_DIR}/man/paddleball.6)
+  set(changelog ${paddleball_debian_docs}/gz/changelog)
   add_custom_command(
     OUTPUT ${page}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/doc/paddleball.6 ${page}
+    COMMAND ${CMAKE_COMMAND} -E copy ${paddleball_manual_page} ${page}
     COMMAND ${GZIP_EXECUTABLE} -9nf ${page}
-    DEPENDS doc/paddleball.6
+    DEPENDS ${paddleball_manual_page}
     COMMENT "Compressing the manual page"
     VERBATIM)
-  add_custom_target(manual_page ALL DEPENDS ${page}.gz)
+  add_custom_command(
+    OUTPUT ${changelog}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${paddleball_debian_docs}/changelog ${changelog}
+    COMMAND ${GZIP_EXECUTABLE} -9nf ${changelog}
+    DEPENDS ${paddleball_debian_docs}/changelog
+    COMMENT "Compressing the Debian changelog"
+    VERBATIM)
+  add_custom_target(manual_page ALL DEPENDS ${page}.gz ${changelog}.gz)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES ${page}.gz DESTINATION share/man/man6 COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES ${changelog}.gz DESTINATION share/doc/paddleball COMPONENT deb EXCLUDE_FROM_ALL)
 else()
-  install(FILES doc/paddleball.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES ${paddleball_manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 endif()
+install(TARGETS paddleball RUNTIME DESTINATION games COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES ${paddleball_debian_docs}/copyright DESTINATION share/doc/paddleball COMPONENT deb
+        EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME paddleball)
 set(CPACK_PACKAGE_VENDOR "paddleball developers")
-set(CPACK_PACKAGE_CONTACT "paddleball developers <dev@paddleball.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_STRIP_FILES ON)
 
-# The game in /usr/bin, on every user's PATH (root's too, which /usr/games is
-# not on), and its manual page in /usr/share/man/man6.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL deb)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)  # one package: paddleball
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # paddleball_VERSION_ARCH.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -2,7 +2,7 @@
 # README with the pages and the picture it links to, and the manual page as
 # plain text. `cpack -G ZIP` in the build folder makes the zip.
 install(TARGETS paddleball RUNTIME DESTINATION .)
-install(FILES README.md DESTINATION .)
+install(FILES README.md LICENSE CHANGELOG.md DESTINATION .)
 install(DIRECTORY doc/ DESTINATION doc)
 include(cmake/manpage-text.cmake)
 set(CPACK_GENERATOR ZIP)

@@ -17,18 +17,19 @@ if(CMAKE_SCRIPT_MODE_FILE)
   return()
 endif()
 
+include(cmake/ManualPage.cmake)  # the page with the version in its header
 find_program(MANDOC mandoc)
 set(manpage_text ${CMAKE_CURRENT_BINARY_DIR}/paddleball.txt)
 if(MANDOC)
   add_custom_command(
     OUTPUT ${manpage_text}
-    COMMAND ${CMAKE_COMMAND} -DMANDOC=${MANDOC} -DPAGE=${CMAKE_CURRENT_SOURCE_DIR}/doc/paddleball.6
+    COMMAND ${CMAKE_COMMAND} -DMANDOC=${MANDOC} -DPAGE=${paddleball_manual_page}
             -DOUT=${manpage_text} -P ${CMAKE_CURRENT_LIST_FILE}
-    DEPENDS doc/paddleball.6 ${CMAKE_CURRENT_LIST_FILE}
+    DEPENDS ${paddleball_manual_page} ${CMAKE_CURRENT_LIST_FILE}
     COMMENT "Rendering the manual page as text")
   add_custom_target(manpage_text ALL DEPENDS ${manpage_text})
   install(FILES ${manpage_text} DESTINATION .)
 else()
   message(WARNING "mandoc not found: the manual page is installed as its source, paddleball.6")
-  install(FILES doc/paddleball.6 DESTINATION .)
+  install(FILES ${paddleball_manual_page} DESTINATION .)
 endif()

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "containers/apmatrix.h"
+#include "game/commandline.h"
 #include "game/game.h"
 #include "platform/console.h"
 #include "platform/window.h"
@@ -21,7 +22,12 @@ void ask(const char* prompt, int& answer) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+    int status = 0;
+    if (answerCommandLine(argc, argv, std::cout, std::cerr, status)) {
+        return status;  // --help, --version or a usage error: no game
+    }
+
     bool run = true;
     int speed = 100;  // the recommended pause, kept when no number is given
     int sizex = 20;

@@ -15,6 +15,9 @@
 #                 run under Wine
 #   web           the browser edition built with Emscripten, tested under
 #                 node and in headless Chromium
+#   release       the downloads made twice and compared byte for byte, their
+#                 sums checked, the package checked by lintian, installed and
+#                 played, and the archives' contents
 # Usage: scripts/test.sh [--only] [STAGE...]   (no stage: every one)
 #
 # Installs the Debian packages the tests need when they are missing (as root,
@@ -25,7 +28,7 @@ cd "$(dirname "$0")/.."
 
 # The stages, in the order a whole run takes them. A new stage is a function
 # named stage_NAME below and its name here.
-stages=(format docs fuzz plain sanitize posix-strict windows web)
+stages=(format docs fuzz plain sanitize posix-strict windows web release)
 
 chosen=()
 for arg in "$@"; do
@@ -52,6 +55,10 @@ packages=(cmake g++ make pkg-config clang-format-15 libncurses-dev ncurses-term 
     libbenchmark-dev libvterm-dev mandoc man-db groff-base dpkg-dev file clang-15
     libfuzzer-15-dev g++-mingw-w64-x86-64-posix googletest wine wine64 python3 tmux
     libc++-15-dev libc++abi-15-dev emscripten node-acorn nodejs chromium)
+# lintian: Debian's package checker, run on the release's package.
+packages+=(lintian)
+# lintian: Debian's package checker, run on the release's package.
+packages+=(lintian)
 # npm, for the npm packages the tests use (package-lock.json); Node.js from
 # elsewhere may bring its own.
 command -v npm >/dev/null || packages+=(npm)
@@ -90,11 +97,14 @@ stage_format() {
 }
 
 stage_docs() {
-    # The workflow file is checked with action-validator, from npm.
+    # The workflow files for a hosted CI are checked with action-validator,
+    # from npm.
     python3 scripts/check-links.py
     npm ci --no-audit --no-fund
-    npx --no-install action-validator .github/workflows/ci.yml
-    echo "action-validator: .github/workflows/ci.yml is valid"
+    for workflow in ci release pages; do
+        npx --no-install action-validator ".github/workflows/$workflow.yml"
+        echo "action-validator: .github/workflows/$workflow.yml is valid"
+    done
 }
 
 stage_fuzz() {
@@ -138,6 +148,12 @@ stage_web() {
     EMSCRIPTEN_ROOT=${EMSCRIPTEN_ROOT:-$(em-config EMSCRIPTEN_ROOT)}
     export EMSCRIPTEN_ROOT
     cmake --workflow --preset web
+}
+
+stage_release() {
+    # scripts/release.sh run twice, in folders of different path lengths, by
+    # tests/release_test.sh.
+    bash tests/release_test.sh
 }
 
 for stage in "${chosen[@]}"; do

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack and checks it as a player's machine
-# meets it: its name, metadata and contents; a Depends line that covers every
-# shared library the program loads; and an install and a purge with dpkg in a
-# temporary root and database, which leave nothing behind.
+# meets it: its name, metadata and contents, laid out as Debian keeps a game;
+# a Depends line that covers every shared library the program loads; and an
+# install and a purge with dpkg in a temporary root and database, which leave
+# nothing behind. (lintian checks the release's package: tests/release_test.sh.)
 # Usage: package_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -30,16 +31,20 @@ for expected in "Package=paddleball" "Version=$version" "Architecture=$arch" "Se
     [ "$(field "$name")" = "${expected#*=}" ] ||
         fail "$name is '$(field "$name")', not '${expected#*=}'"
 done
-[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[[ $(field Maintainer) == "paddleball developers <"*">" ]] ||
+    fail "the Maintainer '$(field Maintainer)' does not name the project"
 [ -n "$(field Description)" ] || fail "no Description"
 
-# ---- contents: the program and its compressed manual page, owned by root,
-# and nothing else but the folders that hold them
+# ---- contents: the program in /usr/games, its compressed manual page, the
+# copyright and changelog, owned by root, and nothing else but the folders
+# that hold them
 listing=$(dpkg-deb --contents "$deb")
 files=$(awk '$1 !~ /^d/ {print $1, $2, $6}' <<<"$listing" | sort)
 expected_files=$(printf '%s\n' \
     "-rw-r--r-- root/root ./usr/share/man/man6/paddleball.6.gz" \
-    "-rwxr-xr-x root/root ./usr/bin/paddleball" | sort)
+    "-rw-r--r-- root/root ./usr/share/doc/paddleball/copyright" \
+    "-rw-r--r-- root/root ./usr/share/doc/paddleball/changelog.gz" \
+    "-rwxr-xr-x root/root ./usr/games/paddleball" | sort)
 [ "$files" = "$expected_files" ] ||
     fail "the package holds:"$'\n'"$listing"$'\n'"expected the files:"$'\n'"$expected_files"
 awk '$1 ~ /^d/ && $2 != "root/root" {exit 1}' <<<"$listing" || fail "folders not owned by root"
@@ -51,7 +56,7 @@ dpkg-deb --extract "$deb" "$extracted"
 depends=$(field Depends)
 [[ $depends == *"(>="* ]] || fail "Depends '$depends' has no version bounds"
 depended=$(tr ',|' '\n\n' <<<"$depends" | awk '{print $1}')  # the package names alone
-needed=$(readelf --dynamic "$extracted/usr/bin/paddleball" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+needed=$(readelf --dynamic "$extracted/usr/games/paddleball" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [ -n "$needed" ] || fail "the program names no shared library"
 for library in $needed; do
     owners=$(dpkg --search "*/$library" 2>/dev/null | sed -n 's/^\([^:,]*\).*/\1/p' | sort -u)
@@ -71,11 +76,21 @@ dpkg_here() { dpkg --admindir="$admin" --instdir="$root" --log="$work/dpkg-event
 dpkg_here --install "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg --install failed"; }
 [ "$(dpkg-query --admindir="$admin" --show --showformat='${db:Status-Status}' paddleball)" = installed ] ||
     fail "dpkg does not list the package as installed"
-out=$(printf '0\n4\n4\n' | setsid "$root/usr/bin/paddleball" 2>&1 | tail -c 9)
+out=$(printf '0\n4\n4\n' | setsid "$root/usr/games/paddleball" 2>&1 | tail -c 9)
 [ "$out" = "Game Over" ] || fail "the installed game printed '$out' last"
+# One version: the package's is the program's, the manual page's and the
+# changelog's latest.
+[ "$("$root/usr/games/paddleball" --version | sed -n 1p)" = "paddleball $version" ] ||
+    fail "the installed game's --version is '$("$root/usr/games/paddleball" --version | sed -n 1p)'"
 gzip --test "$root/usr/share/man/man6/paddleball.6.gz" &&
-    zcat "$root/usr/share/man/man6/paddleball.6.gz" | sed -n 1p | grep -q '^\.TH PADDLEBALL 6 ' ||
-    fail "the installed manual page is not the game's page in section 6, compressed"
+    zcat "$root/usr/share/man/man6/paddleball.6.gz" | sed -n 1p |
+    grep -q "^\.TH PADDLEBALL 6 [0-9-]* \"paddleball $version\" " ||
+    fail "the installed manual page is not the game's page $version in section 6, compressed"
+doc="$root/usr/share/doc/paddleball"
+zcat "$doc/changelog.gz" | sed -n 1p | grep -qF "paddleball ($version) " ||
+    fail "the changelog's latest entry is not $version: $(zcat "$doc/changelog.gz" | sed -n 1p)"
+sed -n 1p "$doc/copyright" | grep -qF 'copyright-format/1.0/' ||
+    fail "the copyright file is not in Debian's machine-readable form"
 
 dpkg_here --purge paddleball >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg --purge failed"; }
 left=$(find "$root" -mindepth 1)

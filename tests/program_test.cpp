@@ -178,4 +178,169 @@ TEST(Output, EachBoardArrivesWhole) {
         << "one write a board";
 }
 
+// ---- the command line ------------------------------------------------------
+
+testgame::PipedRun runWith(const std::vector<std::string>& args, const std::string& answers = "") {
+    return runPiped(answers, "", std::chrono::seconds(20), args);
+}
+
+// The help names every option, the keys, each exit status and the manual
+// page, and starts no game.
+TEST(CommandLine, HelpTellsTheOptionsKeysStatusesAndPage) {
+    testgame::PipedRun run = runWith({"--help"});
+    ASSERT_TRUE(run.ending.exited(0)) << describe(run.ending);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("Usage: paddleball [OPTION]\n", 0), 0u) << run.out;
+    for (const char* part : {"-h, --help", "-V, --version", "Up, Down", "Escape", "  0  ", "  1  ",
+                             "  2  the command line was wrong", "man 6 paddleball"}) {
+        EXPECT_NE(run.out.find(part), std::string::npos) << "no '" << part << "' in:\n" << run.out;
+    }
+    EXPECT_EQ(run.out.find("Enter the"), std::string::npos);
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 79u) << line;
+    }
+}
+
+// The README shows the help as the program writes it.
+TEST(CommandLine, ReadmeShowsTheHelpAsItIs) {
+    std::ifstream file(PADDLEBALL_README);
+    std::stringstream readme;
+    readme << file.rdbuf();
+    const std::string shown = "$ paddleball --help\n" + runWith({"--help"}).out + "```\n";
+    EXPECT_NE(readme.str().find(shown), std::string::npos)
+        << "README.md should show, in a code block:\n"
+        << shown;
+}
+
+TEST(CommandLine, VersionTellsTheVersionAndLicence) {
+    testgame::PipedRun run = runWith({"--version"});
+    ASSERT_TRUE(run.ending.exited(0)) << describe(run.ending);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("paddleball " PADDLEBALL_VERSION "\n", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\nLicense MIT"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("the paddleball developers"), std::string::npos) << run.out;
+}
+
+// Short, shortened, grouped and repeated forms: the first --help or
+// --version read from the left answers, whatever follows it.
+struct Answered {
+    const char* name;
+    std::vector<std::string> args;
+    const char* same;  // the option whose output it gives
+};
+
+void PrintTo(const Answered& a, std::ostream* os) {
+    *os << a.name;
+}
+
+class AnsweredTest : public testing::TestWithParam<Answered> {};
+
+TEST_P(AnsweredTest, GivesTheFirstOptionsOutput) {
+    const Answered& a = GetParam();
+    testgame::PipedRun expected = runWith({a.same});
+    testgame::PipedRun run = runWith(a.args, "0\n4\n4\n");
+    EXPECT_TRUE(run.ending.exited(0)) << describe(run.ending);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, expected.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, AnsweredTest,
+    testing::Values(Answered{"ShortHelp", {"-h"}, "--help"},
+                    Answered{"ShortVersion", {"-V"}, "--version"},
+                    Answered{"ShortenedHelp", {"--he"}, "--help"},
+                    Answered{"ShortenedVersion", {"--v"}, "--version"},
+                    Answered{"HelpTwice", {"--help", "--help"}, "--help"},
+                    Answered{"HelpThenVersion", {"--help", "--version"}, "--help"},
+                    Answered{"VersionThenHelp", {"--version", "-h"}, "--version"},
+                    Answered{"GroupedHelpFirst", {"-hV"}, "--help"},
+                    Answered{"GroupedVersionFirst", {"-Vh"}, "--version"},
+                    Answered{"HelpBeforeAnError", {"--help", "--bogus"}, "--help"},
+                    Answered{"HelpBeforeTheEndOfOptions", {"--help", "--", "x"}, "--help"}),
+    [](const testing::TestParamInfo<Answered>& info) { return info.param.name; });
+
+// Anything else is a usage error: one line on standard error naming the
+// argument, exit status 2, and no prompt and no game.
+struct Misuse {
+    const char* name;
+    std::vector<std::string> args;
+    std::string problem;  // the line without "paddleball: " and the pointer to --help
+};
+
+void PrintTo(const Misuse& m, std::ostream* os) {
+    *os << m.name;
+}
+
+class MisuseTest : public testing::TestWithParam<Misuse> {};
+
+TEST_P(MisuseTest, IsAUsageError) {
+    const Misuse& m = GetParam();
+    testgame::PipedRun run = runWith(m.args, "0\n4\n4\n");
+    EXPECT_TRUE(run.ending.exited(2)) << describe(run.ending);
+    EXPECT_EQ(run.err, "paddleball: " + m.problem + "; try 'paddleball --help'\n");
+    EXPECT_EQ(run.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, MisuseTest,
+    testing::Values(
+        Misuse{"Empty", {""}, "extra operand ''"}, Misuse{"Operand", {"30"}, "extra operand '30'"},
+        Misuse{"Dash", {"-"}, "extra operand '-'"},
+        Misuse{"TwoOperands", {"a", "b"}, "extra operand 'a'"},
+        Misuse{"OperandAfterEndOfOptions", {"--", "x"}, "extra operand 'x'"},
+        Misuse{"HelpAfterEndOfOptions", {"--", "--help"}, "extra operand '--help'"},
+        Misuse{"UnknownLong", {"--bogus"}, "unrecognized option '--bogus'"},
+        Misuse{"NotAnOptionOfThisGame", {"--width", "30"}, "unrecognized option '--width'"},
+        Misuse{"ThreeDashes", {"---help"}, "unrecognized option '---help'"},
+        Misuse{"NamelessLongWithAValue", {"--=x"}, "unrecognized option '--=x'"},
+        Misuse{"LongerThanTheOption", {"--helpme"}, "unrecognized option '--helpme'"},
+        Misuse{"UnknownShort", {"-x"}, "invalid option -- 'x'"},
+        Misuse{"UnknownShortBeforeHelp", {"-xh"}, "invalid option -- 'x'"},
+        Misuse{"ErrorBeforeHelp", {"--bogus", "--help"}, "unrecognized option '--bogus'"},
+        Misuse{"HelpGivenAValue", {"--help=x"}, "option '--help' doesn't allow an argument"},
+        Misuse{"VersionGivenAnEmptyValue",
+               {"--vers="},
+               "option '--version' doesn't allow an argument"},
+        Misuse{"ControlBytesShownEscaped",
+               {"--\x1b[2J\xc3\xa9'\\"},
+               "unrecognized option '--\\x1b[2J\\xc3\\xa9\\'\\\\'"}),
+    [](const testing::TestParamInfo<Misuse>& info) { return info.param.name; });
+
+// "--" alone ends the options before none: the game plays as without it.
+TEST(CommandLine, EndOfOptionsAlonePlaysAsWithout) {
+    testgame::PipedRun plain = runPiped("0\n8\n6\n");
+    testgame::PipedRun run = runWith({"--"}, "0\n8\n6\n");
+    ASSERT_TRUE(run.ending.exited(0)) << describe(run.ending);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind(kPrompts, 0), 0u);
+    EXPECT_EQ(run.out, plain.out);
+}
+
+// On a terminal, a usage error and the help write their text and nothing
+// else: no screen clear, no hidden cursor, no keypad mode, and the
+// terminal's modes as they were.
+TEST(CommandLine, OnATerminalOnlyTheTextIsWritten) {
+    struct Case {
+        std::string arg;
+        int status;
+        std::string text;
+    };
+    for (const Case& c :
+         {Case{"--bogus", 2,
+               "paddleball: unrecognized option '--bogus'; try 'paddleball --help'\n"},
+          Case{"--help", 0, runWith({"--help"}).out}}) {
+        testgame::PtyGame game(24, 80, {testgame::gamePath(), c.arg});
+        struct termios before = game.modes();
+        testgame::Ending ending = game.wait();
+        EXPECT_TRUE(ending.exited(c.status)) << c.arg << ": " << describe(ending);
+        std::string expected;
+        for (char ch : c.text) {
+            expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        }
+        EXPECT_EQ(game.output(), expected) << c.arg;
+        EXPECT_TRUE(testgame::sameModes(game.modes(), before)) << c.arg;
+    }
+}
+
 }  // namespace

@@ -69,7 +69,8 @@ std::string describe(const Ending& ending) {
     return "raw wait status " + std::to_string(ending.status);
 }
 
-PipedRun runPiped(const std::string& answers, const std::string& term, std::chrono::seconds limit) {
+PipedRun runPiped(const std::string& answers, const std::string& term, std::chrono::seconds limit,
+                  const std::vector<std::string>& args) {
     signal(SIGPIPE, SIG_IGN);  // the game may end before reading every answer
     int in[2], out[2], err[2];
     // A sequenced-packet socket for standard output: each of the game's writes
@@ -90,7 +91,9 @@ PipedRun runPiped(const std::string& answers, const std::string& term, std::chro
         } else {
             setenv("TERM", term.c_str(), 1);
         }
-        execGame(orGame({}));
+        std::vector<std::string> argv = {gamePath()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        execGame(argv);
     }
     close(in[0]);
     close(out[1]);

@@ -38,12 +38,14 @@ struct PipedRun {
 };
 
 // Runs the game in a new session without a controlling terminal, its
-// standard input fed from answers, with TERM set as given (unset when empty).
+// standard input fed from answers, with TERM set as given (unset when empty)
+// and the given command-line arguments.
 // Standard output is a socket that keeps each write a record of its own, so
 // writeSizes holds the game's writes however late the test reads them.
 // A game still running after the time limit is killed.
 PipedRun runPiped(const std::string& answers, const std::string& term = "",
-                  std::chrono::seconds limit = std::chrono::seconds(30));
+                  std::chrono::seconds limit = std::chrono::seconds(30),
+                  const std::vector<std::string>& args = {});
 
 // One board as shown in the output: the status line and the board's lines.
 struct Board {
