@@ -171,6 +171,15 @@ class Player {
   async tap(selector) {
     await (await this.touch(selector)).end();
   }
+
+  // Taps the keypad's ready answer once it offers answer.
+  async tapReady(answer) {
+    await this.page.waitForFunction((offered) => {
+      const ready = document.getElementById('ready');
+      return ready.offsetWidth > 0 && ready.dataset.answer === offered;
+    }, {timeout: kDeadline}, answer);
+    await this.tap('#ready');
+  }
 }
 
 module.exports = {serve, launch, Player, kPortrait, kLandscape};

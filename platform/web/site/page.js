@@ -19,30 +19,12 @@ const fit = new FitAddon();
 term.loadAddon(fit);
 const terminalBox = document.getElementById('terminal');
 term.open(terminalBox);
-term.focus();
 window.paddleballTerminal = term;  // for the page's tests and a curious player
-
-// ---- touch: the controls are shown once the page knows there is touch ------
-
-let touch = false;
-
-function useTouch() {
-  if (!touch) {
-    touch = true;
-    document.body.classList.add('touch');
-    fitTerminal();
-  }
-}
-const coarsePointer = matchMedia('(pointer: coarse)');
-if (coarsePointer.matches) {
-  useTouch();
-}
-coarsePointer.addEventListener('change', () => coarsePointer.matches && useTouch());
-window.addEventListener('touchstart', useTouch, {passive: true});
 
 // ---- the terminal's size ---------------------------------------------------
 
-let board = null;  // the rows and columns the game asked for, once it plays
+let touch = false;  // the page has seen touch, and shows its controls
+let board = null;   // the rows and columns the game asked for, once it plays
 
 // The font size at which the whole board fits the terminal's box, with its
 // status line above it and "Game Over" under it.
@@ -72,6 +54,27 @@ fitTerminal();
 // Sized to its box whenever that changes: with the window, on a rotation, and
 // when the lines under it come and go.
 new ResizeObserver(() => fitTerminal()).observe(terminalBox);
+
+// ---- touch: the controls are shown once the page knows there is touch ------
+
+function useTouch() {
+  if (!touch) {
+    touch = true;
+    document.body.classList.add('touch');
+    fitTerminal();
+  }
+}
+const coarsePointer = matchMedia('(pointer: coarse)');
+if (coarsePointer.matches) {
+  useTouch();
+}
+coarsePointer.addEventListener('change', () => coarsePointer.matches && useTouch());
+window.addEventListener('touchstart', useTouch, {passive: true});
+// The terminal has the keyboard from the start; on a touch screen the focus
+// would bring up the on-screen keyboard over the page, so it waits for a tap.
+if (!touch) {
+  term.focus();
+}
 
 // The board the three answers ask for, read from them as the program reads
 // them: each a whole number after blanks; from the first that is not one
@@ -157,8 +160,16 @@ document.getElementById('keypad').addEventListener('click', (event) => {
 // Offers the answer recommended by the question on the cursor's line, if any.
 async function offerAnswer() {
   await new Promise((written) => term.write('', written));
+  // The question may be wrapped over several rows of the terminal.
   const buffer = term.buffer.active;
-  const question = buffer.getLine(buffer.baseY + buffer.cursorY)?.translateToString(true) || '';
+  let question = '';
+  for (let row = buffer.baseY + buffer.cursorY; row >= 0; row--) {
+    const shown = buffer.getLine(row);
+    question = (shown?.translateToString(true) || '') + question;
+    if (!shown?.isWrapped) {
+      break;
+    }
+  }
   const recommended = /\((\d+) recommended\)/.exec(question);
   readyAnswer.hidden = !recommended;
   if (recommended) {
