@@ -172,12 +172,16 @@ class Player {
     await (await this.touch(selector)).end();
   }
 
-  // Taps the keypad's ready answer once it offers answer.
-  async tapReady(answer) {
+  // Waits until the keypad offers answer as the ready one.
+  async waitForOffer(answer) {
     await this.page.waitForFunction((offered) => {
       const ready = document.getElementById('ready');
       return ready.offsetWidth > 0 && ready.dataset.answer === offered;
     }, {timeout: kDeadline}, answer);
+  }
+
+  async tapReady(answer) {
+    await this.waitForOffer(answer);
     await this.tap('#ready');
   }
 }

@@ -233,7 +233,7 @@ const kRepeatCheck = 16;
 
 for (const control of document.querySelectorAll('#pad button')) {
   const name = control.dataset.key;
-  const held = new Map();  // pointer id -> its repeat timer
+  const held = new Map();  // pointer id -> the timer of its repeats
 
   const press = () => {
     if (recording) {
@@ -241,8 +241,8 @@ for (const control of document.querySelectorAll('#pad button')) {
     }
   };
   const letGo = (event) => {
-    clearTimeout(held.get(event.pointerId));
-    clearInterval(held.get(event.pointerId));
+    clearTimeout(held.get(event.pointerId)?.timer);
+    clearInterval(held.get(event.pointerId)?.timer);
     held.delete(event.pointerId);
     control.classList.toggle('held', held.size > 0);
   };
@@ -250,15 +250,18 @@ for (const control of document.querySelectorAll('#pad button')) {
     event.preventDefault();  // the focus stays where it is: no on-screen keyboard
     // A finger that slides off the control lets it go.
     control.releasePointerCapture(event.pointerId);
+    letGo(event);
     press();
     control.classList.add('held');
-    held.set(event.pointerId, setTimeout(() => {
-      held.set(event.pointerId, setInterval(() => {
+    const repeat = {};
+    repeat.timer = setTimeout(() => {
+      repeat.timer = setInterval(() => {
         if (!keys.some((key) => key.name === name)) {
           press();
         }
-      }, kRepeatCheck));
-    }, kRepeatDelay));
+      }, kRepeatCheck);
+    }, kRepeatDelay);
+    held.set(event.pointerId, repeat);
   });
   for (const end of ['pointerup', 'pointercancel', 'pointerleave']) {
     control.addEventListener(end, letGo);
