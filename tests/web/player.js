@@ -22,10 +22,12 @@ const kTypes = {
 
 // Serves the files of site on 127.0.0.1, on a port the system picks. The
 // paths in the returned missing set are answered 404, as a broken site
-// would; with gzip, files go compressed to a browser that takes them so, as
-// a real web server sends them.
+// would, and a path in edits is served as its function makes its text; with
+// gzip, files go compressed to a browser that takes them so, as a real web
+// server sends them.
 async function serve(site, {gzip = false} = {}) {
   const missing = new Set();
+  const edits = new Map();
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, 'http://localhost').pathname;
     const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name));
@@ -34,6 +36,10 @@ async function serve(site, {gzip = false} = {}) {
       return;
     }
     const headers = {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'};
+    if (edits.has(name)) {
+      response.writeHead(200, headers).end(edits.get(name)(fs.readFileSync(file, 'utf8')));
+      return;
+    }
     if (gzip && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
       response.writeHead(200, {...headers, 'Content-Encoding': 'gzip'});
       fs.createReadStream(file).pipe(zlib.createGzip({level: 9})).pipe(response);
@@ -46,6 +52,7 @@ async function serve(site, {gzip = false} = {}) {
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     missing,
+    edits,
     close: () => {
       server.close();
       server.closeAllConnections();

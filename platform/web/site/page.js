@@ -415,7 +415,9 @@ async function play() {
 }
 
 function playAgain() {
-  if (!running) {
+  if (newRelease) {
+    location.reload();  // the new release's page, with its own program
+  } else if (!running) {
     play();
   }
 }
@@ -424,6 +426,17 @@ document.getElementById('again').addEventListener('click', playAgain);
 // The service worker keeps every file of the site for a visit with no
 // network. It is registered once the program has loaded, so that on a first
 // visit it fetches the files after the page has them, not in their way.
+//
+// When the service worker of a new release takes over from the one that
+// served this page, the page's own files are the old release's: the game
+// that plays goes on, and the next one starts from the new page.
+let newRelease = false;
+if ('serviceWorker' in navigator && navigator.serviceWorker.controller) {
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    newRelease = true;
+  });
+}
+
 function keepOffline() {
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('sw.js').catch((error) => console.warn(error));

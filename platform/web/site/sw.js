@@ -3,21 +3,21 @@
 // without one.
 //
 // The files are kept under the name of the release they belong to. A new
-// release is a new service worker: it fetches its own files while the old
-// one goes on serving any page still open, and once no page of the old
-// release is left it takes over and deletes the old files. A page never mixes
-// the files of two releases.
+// release is a new service worker: it fetches its own files, takes over at
+// once and deletes the old ones. A page of the old release that is open
+// then plays on with the program it has loaded, and loads itself anew before
+// its next game (page.js), so that it never mixes the files of two releases.
 const kCache = 'paddleball-@PROJECT_VERSION@';
 const kFiles = [@SITE_FILES@];
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)));
+  event.waitUntil(caches.open(kCache).then((cache) => cache.addAll(kFiles)).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys().then((names) => Promise.all(names
       .filter((name) => name.startsWith('paddleball-') && name !== kCache)
-      .map((name) => caches.delete(name)))));
+      .map((name) => caches.delete(name)))).then(() => self.clients.claim()));
 });
 
 self.addEventListener('fetch', (event) => {
