@@ -7,24 +7,14 @@
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const {after, before, test} = require('node:test');
-const {serve, launch, Player} = require('./player.js');
+const {test} = require('node:test');
+const {serve, siteAndBrowser, Player} = require('./player.js');
 
 const [site, chromium, version] = process.argv.slice(2);
-let server;
-let chromiumRun;
-
-before(async () => {
-  server = await serve(path.resolve(site));
-  chromiumRun = await launch(chromium);
-});
-after(async () => {
-  await chromiumRun.close();
-  server.close();
-});
+const shared = siteAndBrowser(site, chromium);
 
 async function open() {
-  return Player.open(chromiumRun.browser, server.url);
+  return Player.open(shared.chromium.browser, shared.server.url);
 }
 
 const kStatus = /^\((\d+),(\d+)\) (\d+)$/;
@@ -190,17 +180,19 @@ test('on a desktop no touch controls, the terminal at 16 px, the keys and the re
 });
 
 // A site of its own, on a port of its own: a page from another origin, with
-// no service worker from the other tests.
-async function ownSite() {
-  return serve(path.resolve(site));
+// no service worker from the other tests. Closed after test t.
+async function ownSite(t) {
+  const own = await serve(path.resolve(site));
+  t.after(() => own.close());
+  return own;
 }
 
 test('a program that does not load: a message and Play again, which loads it anew', async (t) => {
   for (const file of ['/paddleball.wasm', '/paddleball.js']) {
-    await t.test(`${file} missing`, async () => {
-      const own = await ownSite();
+    await t.test(`${file} missing`, async (t) => {
+      const own = await ownSite(t);
       own.missing.add(file);
-      const page = await chromiumRun.browser.newPage();
+      const page = await shared.chromium.browser.newPage();
       await page.goto(own.url);
       const player = new Player(page);
       assert.match(await player.waitForEnding(), /^paddleball could not be loaded: .*Check the connection, then play again\.$/);
@@ -210,7 +202,6 @@ test('a program that does not load: a message and Play again, which loads it ane
       await player.answer('0', '4', '4');
       assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
       await page.close();
-      own.close();
     });
   }
 });
@@ -221,9 +212,9 @@ async function serviceWorkerReady(page) {
   });
 }
 
-test('once loaded, the page plays a whole game with no network', async () => {
-  const own = await ownSite();
-  const player = await Player.open(chromiumRun.browser, own.url);
+test('once loaded, the page plays a whole game with no network', async (t) => {
+  const own = await ownSite(t);
+  const player = await Player.open(shared.chromium.browser, own.url);
   await serviceWorkerReady(player.page);
   own.close();
   await player.page.setOfflineMode(true);
@@ -236,10 +227,10 @@ test('once loaded, the page plays a whole game with no network', async () => {
   await player.page.close();
 });
 
-test('a new release replaces the files an older one kept; a page of the old one plays on', async () => {
-  const own = await ownSite();
+test('a new release replaces the files an older one kept; a page of the old one plays on', async (t) => {
+  const own = await ownSite(t);
   own.edits.set('/sw.js', (text) => text.replace(`paddleball-${version}`, 'paddleball-0.0.1'));
-  const player = await Player.open(chromiumRun.browser, own.url);
+  const player = await Player.open(shared.chromium.browser, own.url);
   await serviceWorkerReady(player.page);
   await player.page.reload();  // served by the older release's service worker
   await player.waitForQuestion();
@@ -260,5 +251,4 @@ test('a new release replaces the files an older one kept; a page of the old one 
   await player.answer('0', '4', '4');
   assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
   await player.page.close();
-  own.close();
 });

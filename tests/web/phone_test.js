@@ -6,22 +6,11 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const path = require('node:path');
-const {after, before, test} = require('node:test');
-const {serve, launch, Player, kPortrait, kLandscape} = require('./player.js');
+const {test} = require('node:test');
+const {siteAndBrowser, Player, kPortrait, kLandscape} = require('./player.js');
 
 const [site, chromium] = process.argv.slice(2);
-let server;
-let chromiumRun;
-
-before(async () => {
-  server = await serve(path.resolve(site));
-  chromiumRun = await launch(chromium);
-});
-after(async () => {
-  await chromiumRun.close();
-  server.close();
-});
+const shared = siteAndBrowser(site, chromium);
 
 const kStatus = /^\((\d+),(\d+)\) (\d+)$/;
 
@@ -127,7 +116,7 @@ test('a game on a phone, answered on the keypad and played by touch', async (t) 
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
-      const player = await Player.open(chromiumRun.browser, server.url, c.size);
+      const player = await Player.open(shared.chromium.browser, shared.server.url, c.size);
       assert.equal(await player.centre('#pad'), null, 'no paddle keys in the questions');
       await c.answer(player);
       await waitForPaddle(player, 1);
@@ -154,7 +143,7 @@ test('a game on a phone, answered on the keypad and played by touch', async (t) 
 });
 
 test('touches faster than ticks, on two controls at once, and sliding off a control', async () => {
-  const player = await Player.open(chromiumRun.browser, server.url, kPortrait);
+  const player = await Player.open(shared.chromium.browser, shared.server.url, kPortrait);
   // 200 ms a tick, and 57 ticks before the ball reaches the paddle's column.
   for (const keys of [['2', '0', '0'], ['6', '0'], ['9']]) {
     for (const key of keys) {
@@ -201,7 +190,7 @@ test('touches faster than ticks, on two controls at once, and sliding off a cont
 });
 
 test('turned sideways in a question and in a game, the board is still whole and the game goes on', async () => {
-  const player = await Player.open(chromiumRun.browser, server.url, kPortrait);
+  const player = await Player.open(shared.chromium.browser, shared.server.url, kPortrait);
   await player.tapReady('100');
   await player.page.setViewport(kLandscape);
   await player.tapReady('30');

@@ -7,6 +7,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
+const {after, before} = require('node:test');
 const zlib = require('node:zlib');
 const puppeteer = require('puppeteer-core');
 
@@ -54,8 +55,10 @@ async function serve(site, {gzip = false} = {}) {
     missing,
     edits,
     close: () => {
-      server.close();
-      server.closeAllConnections();
+      if (server.listening) {
+        server.close();
+        server.closeAllConnections();
+      }
     },
   };
 }
@@ -82,6 +85,21 @@ async function launch(executablePath) {
       fs.rmSync(profile, {recursive: true, force: true});
     },
   };
+}
+
+// For a file of tests: the site served and a browser launched before its
+// first test, both closed after its last.
+function siteAndBrowser(site, executablePath) {
+  const shared = {};
+  before(async () => {
+    shared.server = await serve(path.resolve(site));
+    shared.chromium = await launch(executablePath);
+  });
+  after(async () => {
+    await shared.chromium.close();
+    shared.server.close();
+  });
+  return shared;
 }
 
 // Every wait below ends when the page shows what it waits for; the deadline
@@ -193,4 +211,4 @@ class Player {
   }
 }
 
-module.exports = {serve, launch, Player, kPortrait, kLandscape};
+module.exports = {serve, launch, siteAndBrowser, Player, kPortrait, kLandscape};
