@@ -129,14 +129,14 @@ test('a game on a phone, answered on the keypad and played by touch', async (t) 
       const up = await player.touch('#up');
       await waitForPaddle(player, 1);
       await up.end();
+      const shown = await layout(player);
+      assert.ok(shown.apart && shown.onScreen, JSON.stringify(shown));
+      assert.ok(shown.fontSize >= 9 && shown.rows >= c.height + 2 && shown.cols >= c.width, JSON.stringify(shown));
       await player.tap('#escape');
       assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
       assert.deepEqual(checkFrames(await watch.stop(), c.width, c.height), [1, 2, 3, 2, 1]);
       assert.equal((await player.screen())[c.height + 1], 'Game Over');
-      const shown = await layout(player);
-      assert.ok(shown.apart && shown.onScreen, JSON.stringify(shown));
-      assert.ok(shown.fontSize >= 9 && shown.rows >= c.height + 2 && shown.cols >= c.width, JSON.stringify(shown));
-      assert.equal(await player.centre('#keypad'), null, 'no keypad between games');
+      assert.equal(await player.centre('#controls'), null, 'no controls between games');
       await player.page.close();
     });
   }
@@ -207,11 +207,11 @@ test('turned sideways in a question and in a game, the board is still whole and 
   await waitForTicks(player, 2);
   await player.tap('#down');
   await waitForPaddle(player, 2);
-  await player.tap('#escape');
-  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
   const sideways = await layout(player);
   assert.ok(sideways.apart && sideways.onScreen && sideways.rows >= 17 && sideways.cols >= 30,
       JSON.stringify(sideways));
+  await player.tap('#escape');
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
   assert.deepEqual(checkFrames(await watch.stop(), 30, 15), [1, 2]);
   await player.page.close();
 });
