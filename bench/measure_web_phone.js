@@ -4,9 +4,13 @@
 //   Slow 4G network, on a first visit (every file from the network, sent
 //   gzipped as a real web server sends them) and on a second one (the files
 //   from the service worker);
-// - touch to screen: from a tap on Up or Down (the touch event's time) to the
-//   terminal's write of the frame with the paddle moved, and to the screen
-//   drawn after it; the same for the Up and Down keys on a desktop.
+// - touch to screen: from a tap on Up or Down (when the page is given it) to
+//   the terminal's write of the frame with the paddle moved, and to the
+//   screen drawn after it; the same for the Up and Down keys on a desktop.
+//   The game takes a key at the start of a tick and draws that tick's frame
+//   before it moves the paddle, so a move shows in the frame of the tick
+//   after: two to three pauses after the press (up to one waiting to be
+//   taken, then two).
 //
 // Build the page first (emcmake cmake -S . -B build-web && cmake --build
 // build-web), then:
@@ -43,7 +47,7 @@ async function timeToQuestion(context, url) {
   const page = await context.newPage();
   await page.setViewport(kPortrait);
   await page.emulateNetworkConditions(PredefinedNetworkConditions['Slow 4G']);
-  await page.goto(url, {waitUntil: 'commit'});
+  await page.goto(url, {waitUntil: 'domcontentloaded'});
   const handle = await page.waitForFunction(() => {
     const term = window.paddleballTerminal;
     const line = term && term.buffer.active.getLine(0);
@@ -84,7 +88,7 @@ async function measurePresses(browser, url, size, press) {
   await player.page.evaluate(() => {
     const term = window.paddleballTerminal;
     const write = term.write.bind(term);
-    window.pressedAt = 0;
+    window.pressedAt = 0;  // when the page is given the press
     window.latencies = [];
     const paddle = () => Number(/^\(\d+,\d+\) (\d+)/.exec(term.buffer.active.getLine(0).translateToString())?.[1]);
     let row = 1;
@@ -102,12 +106,14 @@ async function measurePresses(browser, url, size, press) {
     };
     for (const kind of ['pointerdown', 'keydown']) {
       document.addEventListener(kind, (event) => {
-        window.pressedAt = event.timeStamp;
+        window.pressedAt = performance.now();
       }, {capture: true});
     }
   });
   for (let i = 0; i < Number(options.presses); i++) {
     const [key, row] = i % 2 === 0 ? ['ArrowDown', 2] : ['ArrowUp', 1];
+    // Pressed at any moment of a tick, not always just after a frame.
+    await new Promise((later) => setTimeout(later, Math.random() * Number(options.speed)));
     await press(player, key);
     await player.waitFor((screen) => screen[0].endsWith(` ${row}`), `paddle in row ${row}`);
     await player.page.waitForFunction((count) => window.latencies.length === count, {}, i + 1);
@@ -121,7 +127,9 @@ async function measurePresses(browser, url, size, press) {
   const server = await serve(path.resolve(options.site), {gzip: true});
   const chromium = await launch(options.chromium);
   try {
-    await measureLoad(chromium.browser, server.url);
+    if (Number(options.visits) > 0) {
+      await measureLoad(chromium.browser, server.url);
+    }
     const kinds = [
       {name: 'touch (phone)', size: kPortrait,
         press: (player, key) => player.tap(key === 'ArrowDown' ? '#down' : '#up')},
