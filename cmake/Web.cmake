@@ -17,8 +17,8 @@ target_link_options(paddleball PRIVATE
   -sALLOW_MEMORY_GROWTH
   -sMAXIMUM_MEMORY=2GB)
 
-# xterm.js and its addon that fits it to the window, pinned by the lock file and installed by npm in the build folder,
-# with the tests' own packages.
+# xterm.js and its addon that fits it to the window, pinned by the lock file
+# and installed by npm in the build folder, with the tests' own packages.
 find_program(NPM npm)
 if(NOT NPM)
   message(FATAL_ERROR "npm is needed to build the page (Debian: npm)")
@@ -34,20 +34,35 @@ add_custom_command(
   COMMENT "Installing the page's npm packages")
 
 set(xterm ${PROJECT_BINARY_DIR}/node_modules/@xterm)
+set(site_source ${PROJECT_SOURCE_DIR}/platform/web/site)
 set(site_files)
-foreach(file index.html page.js page.css)
+foreach(file page.js page.css manifest.webmanifest icon-192.png icon-512.png)
   add_custom_command(
     OUTPUT ${site}/${file}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/platform/web/site/${file} ${site}/${file}
-    DEPENDS ${PROJECT_SOURCE_DIR}/platform/web/site/${file})
+    COMMAND ${CMAKE_COMMAND} -E copy ${site_source}/${file} ${site}/${file}
+    DEPENDS ${site_source}/${file})
   list(APPEND site_files ${site}/${file})
 endforeach()
+# xterm.js and its addon as ES modules, which the page's script imports.
 add_custom_command(
-  OUTPUT ${site}/xterm.js ${site}/xterm.css ${site}/addon-fit.js
-  COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/xterm/lib/xterm.js ${site}/xterm.js
+  OUTPUT ${site}/xterm.mjs ${site}/xterm.css ${site}/addon-fit.mjs
+  COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/xterm/lib/xterm.mjs ${site}/xterm.mjs
   COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/xterm/css/xterm.css ${site}/xterm.css
-  COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/addon-fit/lib/addon-fit.js ${site}/addon-fit.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/addon-fit/lib/addon-fit.mjs ${site}/addon-fit.mjs
   DEPENDS ${npm_stamp})
-add_custom_target(site ALL DEPENDS ${site_files} ${site}/xterm.js ${site}/xterm.css
-                                   ${site}/addon-fit.js)
+list(APPEND site_files ${site}/xterm.mjs ${site}/xterm.css ${site}/addon-fit.mjs)
+
+# The page and its service worker carry the release: the page shows it, and
+# the service worker keeps the site's files under its name, every one of them
+# (the folder itself stands for index.html).
+set(kept "'./'")
+foreach(file index.html page.js page.css manifest.webmanifest icon-192.png icon-512.png xterm.mjs
+             xterm.css addon-fit.mjs paddleball.js paddleball.wasm)
+  string(APPEND kept ", '${file}'")
+endforeach()
+set(SITE_FILES ${kept})
+configure_file(${site_source}/index.html ${site}/index.html @ONLY)
+configure_file(${site_source}/sw.js ${site}/sw.js @ONLY)
+
+add_custom_target(site ALL DEPENDS ${site_files})
 add_dependencies(paddleball site)

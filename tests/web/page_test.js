@@ -1,30 +1,20 @@
 // The page played end to end in headless Chromium, as a player plays it:
 // answers typed into the terminal, keys pressed on it, the screen read off it.
 //
-//   node page_test.js SITE_FOLDER CHROMIUM
+//   node page_test.js SITE_FOLDER CHROMIUM VERSION
 'use strict';
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const {after, before, test} = require('node:test');
-const {serve, launch, Player} = require('./player.js');
+const {test} = require('node:test');
+const {serve, siteAndBrowser, Player} = require('./player.js');
 
-const [site, chromium] = process.argv.slice(2);
-let server;
-let chromiumRun;
-
-before(async () => {
-  server = await serve(path.resolve(site));
-  chromiumRun = await launch(chromium);
-});
-after(async () => {
-  await chromiumRun.close();
-  server.close();
-});
+const [site, chromium, version] = process.argv.slice(2);
+const shared = siteAndBrowser(site, chromium);
 
 async function open() {
-  return Player.open(chromiumRun.browser, server.url);
+  return Player.open(shared.chromium.browser, shared.server.url);
 }
 
 const kStatus = /^\((\d+),(\d+)\) (\d+)$/;
@@ -175,4 +165,90 @@ test('a second game from the same page', async () => {
   await player.waitFor((screen) => screen[0].startsWith('Enter the speed'), 'first question again');
   await player.answer('0', '4', '4');
   assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+});
+
+test('on a desktop no touch controls, the terminal at 16 px, the keys and the release named under it', async () => {
+  const player = await open();
+  assert.equal(await player.centre('#controls'), null);
+  assert.equal(await player.page.$eval('#help', (help) => help.innerText.replace(/\s+/g, ' ').trim()),
+      `Up and Down move the paddle, Escape ends the game paddleball ${version}`);
+  await player.answer('200', '60', '40');  // a board larger than the window
+  await player.waitFor((screen) => kStatus.test(screen[0]), 'game');
+  assert.equal(await player.page.evaluate(() => window.paddleballTerminal.options.fontSize), 16);
+  await player.press('Escape');
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+});
+
+// A site of its own, on a port of its own: a page from another origin, with
+// no service worker from the other tests. Closed after test t.
+async function ownSite(t) {
+  const own = await serve(path.resolve(site));
+  t.after(() => own.close());
+  return own;
+}
+
+test('a program that does not load: a message and Play again, which loads it anew', async (t) => {
+  for (const file of ['/paddleball.wasm', '/paddleball.js']) {
+    await t.test(`${file} missing`, async (t) => {
+      const own = await ownSite(t);
+      own.missing.add(file);
+      const page = await shared.chromium.browser.newPage();
+      await page.goto(own.url);
+      const player = new Player(page);
+      assert.match(await player.waitForEnding(), /^paddleball could not be loaded: .*Check the connection, then play again\.$/);
+      own.missing.clear();
+      await page.click('#again');
+      await player.waitForQuestion();
+      await player.answer('0', '4', '4');
+      assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+      await page.close();
+    });
+  }
+});
+
+async function serviceWorkerReady(page) {
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+  });
+}
+
+test('once loaded, the page plays a whole game with no network', async (t) => {
+  const own = await ownSite(t);
+  const player = await Player.open(shared.chromium.browser, own.url);
+  await serviceWorkerReady(player.page);
+  own.close();
+  await player.page.setOfflineMode(true);
+  await player.page.reload();
+  await player.waitForQuestion();
+  await player.answer('0', '8', '6');
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal((await player.screen())[7], 'Game Over');
+  assert.deepEqual(await player.page.evaluate(() => caches.keys()), [`paddleball-${version}`]);
+  await player.page.close();
+});
+
+test('a new release replaces the files an older one kept; a page of the old one plays on', async (t) => {
+  const own = await ownSite(t);
+  own.edits.set('/sw.js', (text) => text.replace(`paddleball-${version}`, 'paddleball-0.0.1'));
+  const player = await Player.open(shared.chromium.browser, own.url);
+  await serviceWorkerReady(player.page);
+  await player.page.reload();  // served by the older release's service worker
+  await player.waitForQuestion();
+  assert.deepEqual(await player.page.evaluate(() => caches.keys()), ['paddleball-0.0.1']);
+  // The new release reaches the site while a game plays.
+  own.edits.clear();
+  await player.answer('300', '60');
+  await player.page.evaluate(async () => (await navigator.serviceWorker.ready).update());
+  await player.page.waitForFunction(async (kept) => JSON.stringify(await caches.keys()) === kept,
+      {timeout: 20000, polling: 100}, JSON.stringify([`paddleball-${version}`]));
+  await player.answer('10');
+  await player.waitFor((screen) => kStatus.test(screen[0]), 'game');
+  await player.press('Escape');
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  // The next game is the new release's page.
+  await Promise.all([player.page.waitForNavigation(), player.press('Enter')]);
+  await player.waitForQuestion();
+  await player.answer('0', '4', '4');
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  await player.page.close();
 });

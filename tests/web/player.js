@@ -7,30 +7,66 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
+const {after, before} = require('node:test');
+const zlib = require('node:zlib');
 const puppeteer = require('puppeteer-core');
 
 const kTypes = {
   '.html': 'text/html',
   '.js': 'text/javascript',
+  '.mjs': 'text/javascript',
   '.css': 'text/css',
   '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the files of site on 127.0.0.1, on a port the system picks.
-async function serve(site) {
+// Serves the files of site on 127.0.0.1, on a port the system picks. The
+// paths in the returned missing set are answered 404, as a broken site
+// would, and a path in edits is served as its function makes its text; with
+// gzip, files go compressed to a browser that takes them so, as a real web
+// server sends them.
+async function serve(site, {gzip = false} = {}) {
+  const missing = new Set();
+  const edits = new Map();
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, 'http://localhost').pathname;
     const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name));
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file)) {
+    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || missing.has(name)) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'});
+    const headers = {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'};
+    if (edits.has(name)) {
+      response.writeHead(200, headers).end(edits.get(name)(fs.readFileSync(file, 'utf8')));
+      return;
+    }
+    if (gzip && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+      response.writeHead(200, {...headers, 'Content-Encoding': 'gzip'});
+      fs.createReadStream(file).pipe(zlib.createGzip({level: 9})).pipe(response);
+      return;
+    }
+    response.writeHead(200, headers);
     fs.createReadStream(file).pipe(response);
   });
   await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
-  return {url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()};
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    missing,
+    edits,
+    close: () => {
+      if (server.listening) {
+        server.close();
+        server.closeAllConnections();
+      }
+    },
+  };
 }
+
+// The phones the page is tried on: held upright and sideways, a touch
+// screen, two device pixels to a CSS pixel.
+const kPortrait = {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+const kLandscape = {...kPortrait, width: 844, height: 390, isLandscape: true};
 
 // Headless Chromium with a profile of its own, removed when it closes.
 async function launch(executablePath) {
@@ -51,6 +87,21 @@ async function launch(executablePath) {
   };
 }
 
+// For a file of tests: the site served and a browser launched before its
+// first test, both closed after its last.
+function siteAndBrowser(site, executablePath) {
+  const shared = {};
+  before(async () => {
+    shared.server = await serve(path.resolve(site));
+    shared.chromium = await launch(executablePath);
+  });
+  after(async () => {
+    await shared.chromium.close();
+    shared.server.close();
+  });
+  return shared;
+}
+
 // Every wait below ends when the page shows what it waits for; the deadline
 // only stops a hung page from hanging the test.
 const kDeadline = 20000;
@@ -60,19 +111,33 @@ class Player {
     this.page = page;
   }
 
+  // A page of the site in browser (a browser or one of its contexts), at a
+  // desktop's size unless told another; opened when it shows the first
+  // question.
   static async open(browser, url, size = {width: 1000, height: 700}) {
     const page = await browser.newPage();
     await page.setViewport(size);
     await page.goto(url);
     const player = new Player(page);
-    await player.waitFor((screen) => screen[0].startsWith('Enter the speed'), 'the first question');
+    await player.waitForQuestion();
     return player;
   }
 
-  // The terminal's rows as shown, without their trailing blanks.
+  async waitForQuestion() {
+    await this.waitFor((screen) => screen[0].startsWith('Enter the speed'), 'the first question');
+  }
+
+  // The terminal's rows on its screen, without their trailing blanks.
   async screen() {
-    return this.page.$$eval('.xterm-rows > div',
-        (rows) => rows.map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()));
+    return this.page.evaluate(() => {
+      const term = window.paddleballTerminal;
+      const buffer = term.buffer.active;
+      const rows = [];
+      for (let row = 0; row < term.rows; row++) {
+        rows.push((buffer.getLine(buffer.viewportY + row)?.translateToString() ?? '').trimEnd());
+      }
+      return rows;
+    });
   }
 
   // What the page says under the terminal once the program has ended, or ''.
@@ -111,6 +176,39 @@ class Player {
   async press(key) {
     await this.page.keyboard.press(key);
   }
+
+  // The middle of what selector shows, in the page's CSS pixels; null when
+  // it is not shown.
+  async centre(selector) {
+    const box = await (await this.page.$(selector))?.boundingBox();
+    return box && box.width > 0 ? {x: box.x + box.width / 2, y: box.y + box.height / 2} : null;
+  }
+
+  // A finger put on what selector shows; the handle moves it and lifts it.
+  async touch(selector) {
+    const at = await this.centre(selector);
+    if (!at) {
+      throw new Error(`${selector} is not shown`);
+    }
+    return this.page.touchscreen.touchStart(at.x, at.y);
+  }
+
+  async tap(selector) {
+    await (await this.touch(selector)).end();
+  }
+
+  // Waits until the keypad offers answer as the ready one.
+  async waitForOffer(answer) {
+    await this.page.waitForFunction((offered) => {
+      const ready = document.getElementById('ready');
+      return ready.offsetWidth > 0 && ready.dataset.answer === offered;
+    }, {timeout: kDeadline}, answer);
+  }
+
+  async tapReady(answer) {
+    await this.waitForOffer(answer);
+    await this.tap('#ready');
+  }
 }
 
-module.exports = {serve, launch, Player};
+module.exports = {serve, launch, siteAndBrowser, Player, kPortrait, kLandscape};

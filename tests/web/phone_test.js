@@ -1,0 +1,217 @@
+// The page on a phone in headless Chromium: a touch screen held upright or
+// sideways, answered on the keypad and played with the touch controls, the
+// screen read off the terminal.
+//
+//   node phone_test.js SITE_FOLDER CHROMIUM
+'use strict';
+
+const assert = require('node:assert/strict');
+const {test} = require('node:test');
+const {siteAndBrowser, Player, kPortrait, kLandscape} = require('./player.js');
+
+const [site, chromium] = process.argv.slice(2);
+const shared = siteAndBrowser(site, chromium);
+
+const kStatus = /^\((\d+),(\d+)\) (\d+)$/;
+
+// Every frame the screen shows while the game plays, as the status line
+// tells them apart, collected until stop().
+function watchFrames(player) {
+  const frames = [];
+  let watching = true;
+  const done = (async () => {
+    while (watching) {
+      const screen = await player.screen();
+      const status = kStatus.exec(screen[0]);
+      if (status && screen[0] !== frames.at(-1)?.screen[0]) {
+        frames.push({px: Number(status[1]), py: Number(status[2]), pdy: Number(status[3]), screen});
+      }
+      await player.page.evaluate(() => new Promise((shown) => requestAnimationFrame(() => shown())));
+    }
+  })();
+  return {
+    frames,
+    stop: async () => {
+      watching = false;
+      await done;
+      return frames;
+    },
+  };
+}
+
+// Checks frames against the game's rules on a width by height board while
+// the ball moves right: each board whole on the screen with the ball and
+// the paddle where the status line says, and the paddle moved by one row a
+// tick at most, each tick moving the ball one column on. Gives the rows the
+// paddle stood in, in order.
+function checkFrames(frames, width, height) {
+  const rows = [];
+  let previous = null;
+  for (const {px, py, pdy, screen} of frames) {
+    const shown = `\n${screen.join('\n')}`;
+    assert.equal(screen[1], ' ' + '_'.repeat(width - 1), `the top wall${shown}`);
+    assert.equal(screen[height], '|' + '_'.repeat(width - 1), `the bottom wall${shown}`);
+    assert.equal(screen[1 + py][px], 'o', `the ball${shown}`);
+    const paddle = screen.slice(2, height).map((row) => row[width - 1] === '|');
+    assert.deepEqual(paddle.flatMap((here, at) => here ? [at + 1] : []), [pdy], `the paddle${shown}`);
+    if (previous) {
+      assert.ok(px > previous.px, `the ball goes right${shown}`);
+      assert.ok(Math.abs(pdy - previous.pdy) <= px - previous.px,
+          `the paddle moved ${pdy - previous.pdy} rows in ${px - previous.px} ticks${shown}`);
+    }
+    if (rows.at(-1) !== pdy) {
+      rows.push(pdy);
+    }
+    previous = {px, pdy};
+  }
+  return rows;
+}
+
+async function waitForPaddle(player, row) {
+  return player.waitFor((screen) => Number(kStatus.exec(screen[0])?.[3]) === row && screen, `paddle in row ${row}`);
+}
+
+// The ball at least ticks columns further on than it is now.
+async function waitForTicks(player, ticks) {
+  const now = Number(kStatus.exec((await player.screen())[0])[1]);
+  await player.waitFor((screen) => Number(kStatus.exec(screen[0])?.[1]) >= now + ticks, `${ticks} ticks`);
+}
+
+// Whether the touch controls and the terminal share any pixel, and whether
+// all of them are on the screen.
+async function layout(player) {
+  return player.page.evaluate(() => {
+    const box = (id) => document.getElementById(id).getBoundingClientRect();
+    const terminal = box('terminal');
+    const controls = box('controls');
+    const apart = controls.top >= terminal.bottom || controls.left >= terminal.right;
+    const onScreen = [terminal, controls].every((b) =>
+      b.top >= 0 && b.left >= 0 && b.bottom <= innerHeight && b.right <= innerWidth);
+    return {apart, onScreen, fontSize: window.paddleballTerminal.options.fontSize,
+      rows: window.paddleballTerminal.rows, cols: window.paddleballTerminal.cols};
+  });
+}
+
+test('a game on a phone, answered on the keypad and played by touch', async (t) => {
+  const cases = [
+    {name: 'upright', size: kPortrait, width: 40, height: 15,
+      // The width typed on the keypad with a slip, mended with Backspace.
+      answer: async (player) => {
+        await player.tapReady('100');
+        await player.waitForOffer('30');
+        for (const key of ['4', '9']) {
+          await player.tap(`#keypad [data-text="${key}"]`);
+        }
+        await player.tap('#keypad [data-edit="Backspace"]');
+        await player.tap('#keypad [data-text="0"]');
+        await player.tap('#keypad [data-edit="Enter"]');
+        await player.tapReady('15');
+      }},
+    {name: 'sideways', size: kLandscape, width: 30, height: 15,
+      answer: async (player) => {
+        for (const ready of ['100', '30', '15']) {
+          await player.tapReady(ready);
+        }
+      }},
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const player = await Player.open(shared.chromium.browser, shared.server.url, c.size);
+      assert.equal(await player.centre('#pad'), null, 'no paddle keys in the questions');
+      await c.answer(player);
+      await waitForPaddle(player, 1);
+      const watch = watchFrames(player);
+      // Down, Down, then Up held until the paddle is in the top row, Escape.
+      await player.tap('#down');
+      await waitForPaddle(player, 2);
+      await player.tap('#down');
+      await waitForPaddle(player, 3);
+      const up = await player.touch('#up');
+      await waitForPaddle(player, 1);
+      await up.end();
+      const shown = await layout(player);
+      assert.ok(shown.apart && shown.onScreen, JSON.stringify(shown));
+      assert.ok(shown.fontSize >= 9 && shown.rows >= c.height + 2 && shown.cols >= c.width, JSON.stringify(shown));
+      await player.tap('#escape');
+      assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+      assert.deepEqual(checkFrames(await watch.stop(), c.width, c.height), [1, 2, 3, 2, 1]);
+      assert.equal((await player.screen())[c.height + 1], 'Game Over');
+      assert.equal(await player.centre('#controls'), null, 'no controls between games');
+      await player.page.close();
+    });
+  }
+});
+
+test('touches faster than ticks, on two controls at once, and sliding off a control', async () => {
+  const player = await Player.open(shared.chromium.browser, shared.server.url, kPortrait);
+  // 200 ms a tick, and 57 ticks before the ball reaches the paddle's column.
+  for (const keys of [['2', '0', '0'], ['6', '0'], ['9']]) {
+    for (const key of keys) {
+      await player.tap(`#keypad [data-text="${key}"]`);
+    }
+    await player.tap('#keypad [data-edit="Enter"]');
+  }
+  await waitForPaddle(player, 1);
+  const watch = watchFrames(player);
+  // Three taps within a tick: each one a key, taken a tick apart.
+  await Promise.all([player.tap('#down'), player.tap('#down'), player.tap('#down')]);
+  await waitForPaddle(player, 4);
+  // Up and Down held together, then let go: the paddle stops.
+  const up = await player.touch('#up');
+  const down = await player.touch('#down');
+  await waitForTicks(player, 4);
+  await up.end();
+  await down.end();
+  // The keys they gave before they were let go may still be waiting; then
+  // the paddle stays where it is.
+  const letGo = watch.frames.length;
+  const released = Number(kStatus.exec((await player.screen())[0])[3]);
+  await player.waitFor(() => {
+    const still = watch.frames.slice(letGo).slice(-5);
+    return still.length === 5 && still.every((frame) => frame.pdy === still[0].pdy);
+  }, 'the paddle still for 5 ticks');
+  const stopped = watch.frames.at(-1).pdy;
+  assert.ok(Math.abs(stopped - released) <= 2, `let go in row ${released}, stopped in row ${stopped}`);
+  // A finger put on Down and slid off it onto the board gives one key and
+  // no more, however long it stays there.
+  const terminal = await player.centre('#terminal');
+  const slid = await player.touch('#down');
+  await slid.move(terminal.x, terminal.y);
+  await waitForPaddle(player, stopped + 1);
+  const slidOff = watch.frames.length;
+  await waitForTicks(player, 5);
+  assert.deepEqual(watch.frames.slice(slidOff).map((frame) => frame.pdy).filter((row) => row !== stopped + 1), [],
+      'no repeat from a finger slid off the control');
+  await slid.end();
+  await player.tap('#escape');
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  checkFrames(await watch.stop(), 60, 9);
+  await player.page.close();
+});
+
+test('turned sideways in a question and in a game, the board is still whole and the game goes on', async () => {
+  const player = await Player.open(shared.chromium.browser, shared.server.url, kPortrait);
+  await player.tapReady('100');
+  await player.page.setViewport(kLandscape);
+  await player.tapReady('30');
+  await player.page.setViewport(kPortrait);
+  await player.tapReady('15');
+  await waitForPaddle(player, 1);
+  const upright = await layout(player);
+  await player.page.setViewport(kLandscape);
+  await player.page.waitForFunction((size) => window.paddleballTerminal.options.fontSize !== size,
+      {timeout: 20000}, upright.fontSize);
+  // Frames from before the turn may still be on the screen for a tick.
+  await waitForTicks(player, 1);
+  const watch = watchFrames(player);
+  await waitForTicks(player, 2);
+  await player.tap('#down');
+  await waitForPaddle(player, 2);
+  const sideways = await layout(player);
+  assert.ok(sideways.apart && sideways.onScreen && sideways.rows >= 17 && sideways.cols >= 30,
+      JSON.stringify(sideways));
+  await player.tap('#escape');
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.deepEqual(checkFrames(await watch.stop(), 30, 15), [1, 2]);
+  await player.page.close();
+});
