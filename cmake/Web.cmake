@@ -51,13 +51,22 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/addon-fit/lib/addon-fit.mjs ${site}/addon-fit.mjs
   DEPENDS ${npm_stamp})
 list(APPEND site_files ${site}/xterm.mjs ${site}/xterm.css ${site}/addon-fit.mjs)
+# Their licences travel with them: both are MIT, whose notice must go with
+# every copy.
+add_custom_command(
+  OUTPUT ${site}/xterm-LICENSE.txt ${site}/addon-fit-LICENSE.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/xterm/LICENSE ${site}/xterm-LICENSE.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/addon-fit/LICENSE ${site}/addon-fit-LICENSE.txt
+  DEPENDS ${npm_stamp})
+list(APPEND site_files ${site}/xterm-LICENSE.txt ${site}/addon-fit-LICENSE.txt)
 
 # The page and its service worker carry the release: the page shows it, and
 # the service worker keeps the site's files under its name, every one of them
 # (the folder itself stands for index.html).
 set(kept "'./'")
 foreach(file index.html page.js page.css manifest.webmanifest icon-192.png icon-512.png xterm.mjs
-             xterm.css addon-fit.mjs paddleball.js paddleball.wasm)
+             xterm.css addon-fit.mjs xterm-LICENSE.txt addon-fit-LICENSE.txt paddleball.js
+             paddleball.wasm)
   string(APPEND kept ", '${file}'")
 endforeach()
 set(SITE_FILES ${kept})

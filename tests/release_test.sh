@@ -100,15 +100,17 @@ top="paddleball-$version-windows-x64"
 listing=$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$zip")
 sorted "$listing" "$zip"
 contains "$listing" "$zip" \
-    "$top/LICENSE" "$top/CHANGELOG.md" "$top/README.md" "$top/paddleball.exe" "$top/paddleball.txt"
+    "$top/LICENSE" "$top/CHANGELOG.md" "$top/README.md" "$top/paddleball.exe" "$top/paddleball.txt" \
+    "$top/mingw-w64-LICENSE.txt"
 tarball="$dist/paddleball-$version.tar.gz"
 contains "$(tar -tzf "$tarball")" "$tarball" "paddleball-$version/LICENSE" \
     "paddleball-$version/CHANGELOG.md" "paddleball-$version/CMakeLists.txt"
 site="$dist/paddleball-$version-web.tar.gz"
 sorted "$(tar -tzf "$site")" "$site"
 contains "$(tar -tzf "$site")" "$site" "paddleball-$version-web/LICENSE" \
+    "paddleball-$version-web/xterm-LICENSE.txt" "paddleball-$version-web/addon-fit-LICENSE.txt" \
     "paddleball-$version-web/index.html" \
     "paddleball-$version-web/paddleball.js" "paddleball-$version-web/paddleball.wasm"
 owners=$(tar -tvzf "$site" | awk '{print $2}' | sort -u)
 [ "$owners" = "0/0" ] || fail "$(basename "$site") has files owned by $owners"
-echo "the zip, the source and the site hold their files and the licence"
+echo "the zip, the source and the site hold their files, the licence and the notices of what they bundle"
