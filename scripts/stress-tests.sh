@@ -6,11 +6,28 @@
 # while two busy loops keep both cores loaded. Fresh build folders have no
 # timing records, so ctest runs the tests in the order a first run, such as
 # CI's, meets them.
-# Usage: scripts/stress-tests.sh [REPEAT]
+# Usage: scripts/stress-tests.sh [REPEAT [VARIANT...]], the variants being
+# plain, sanitize, windows and web (no variant: all four).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repeat=${1:-20}
+shift || true
 jobs=2
+
+declare -A variants=(
+    [plain]="build-stress"
+    [sanitize]="build-stress-sanitize -DPADDLEBALL_SANITIZE=ON"
+    [windows]="build-stress-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake"
+    [web]="build-stress-web"
+)
+chosen=("$@")
+((${#chosen[@]})) || chosen=(plain sanitize windows web)
+for name in "${chosen[@]}"; do
+    if [ -z "${variants[$name]+set}" ]; then
+        echo "stress-tests.sh: no variant '$name'; the variants are: plain sanitize windows web" >&2
+        exit 2
+    fi
+done
 
 busy=()
 stop_busy() {
@@ -21,9 +38,8 @@ stop_busy() {
 trap stop_busy EXIT
 
 summary=()
-for variant in "build-stress" "build-stress-sanitize -DPADDLEBALL_SANITIZE=ON" \
-    "build-stress-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake" "build-stress-web"; do
-    read -r dir flags <<<"$variant"
+for name in "${chosen[@]}"; do
+    read -r dir flags <<<"${variants[$name]}"
     echo "=== $dir: a fresh build"
     rm -rf "$dir"
     configure=(cmake)
