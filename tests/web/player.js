@@ -19,6 +19,7 @@ const kTypes = {
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.webmanifest': 'application/manifest+json',
+  '.txt': 'text/plain',
 };
 
 // Serves the files of site on 127.0.0.1, on a port the system picks. The
