@@ -14,28 +14,56 @@ const shared = siteAndBrowser(site, chromium);
 
 const kStatus = /^\((\d+),(\d+)\) (\d+)$/;
 
-// Every frame the screen shows while the game plays, as the status line
-// tells them apart, collected until stop().
-function watchFrames(player) {
-  const frames = [];
-  let watching = true;
-  const done = (async () => {
-    while (watching) {
-      const screen = await player.screen();
+// Every frame the game writes, as the terminal shows it once the write is
+// parsed, told apart by the status line and collected until stop(). Taken in
+// the page at each write's end rather than by looking now and then, so that
+// no frame goes unseen however slow the machine.
+async function watchFrames(player) {
+  await player.page.evaluate(() => {
+    const term = window.paddleballTerminal;
+    const write = term.write;
+    const seen = [];
+    term.write = (data, written) => write.call(term, data, () => {
+      const buffer = term.buffer.active;
+      const rows = [];
+      for (let row = 0; row < term.rows; row++) {
+        rows.push((buffer.getLine(buffer.viewportY + row)?.translateToString() ?? '').trimEnd());
+      }
+      seen.push(rows);
+      written?.();
+    });
+    window.watchedFrames = () => seen;
+    window.stopWatching = () => {
+      term.write = write;
+      return seen;
+    };
+  });
+  const parse = (screens) => {
+    const frames = [];
+    for (const screen of screens) {
       const status = kStatus.exec(screen[0]);
       if (status && screen[0] !== frames.at(-1)?.screen[0]) {
         frames.push({px: Number(status[1]), py: Number(status[2]), pdy: Number(status[3]), screen});
       }
-      await player.page.evaluate(() => new Promise((shown) => requestAnimationFrame(() => shown())));
     }
-  })();
+    return frames;
+  };
   return {
-    frames,
-    stop: async () => {
-      watching = false;
-      await done;
-      return frames;
+    // The frames so far.
+    frames: async () => parse(await player.page.evaluate(() => window.watchedFrames())),
+    // Waits until done(frames so far) holds.
+    waitFor: async (done, what) => {
+      const deadline = Date.now() + 20000;
+      for (;;) {
+        const frames = parse(await player.page.evaluate(() => window.watchedFrames()));
+        if (done(frames)) {
+          return frames;
+        }
+        assert.ok(Date.now() < deadline, `no ${what} in the frames`);
+        await player.page.evaluate(() => new Promise((shown) => requestAnimationFrame(() => shown())));
+      }
     },
+    stop: async () => parse(await player.page.evaluate(() => window.stopWatching())),
   };
 }
 
@@ -120,7 +148,7 @@ test('a game on a phone, answered on the keypad and played by touch', async (t) 
       assert.equal(await player.centre('#pad'), null, 'no paddle keys in the questions');
       await c.answer(player);
       await waitForPaddle(player, 1);
-      const watch = watchFrames(player);
+      const watch = await watchFrames(player);
       // Down, Down, then Up held until the paddle is in the top row, Escape.
       await player.tap('#down');
       await waitForPaddle(player, 2);
@@ -152,7 +180,7 @@ test('touches faster than ticks, on two controls at once, and sliding off a cont
     await player.tap('#keypad [data-edit="Enter"]');
   }
   await waitForPaddle(player, 1);
-  const watch = watchFrames(player);
+  const watch = await watchFrames(player);
   // Three taps within a tick: each one a key, taken a tick apart.
   await Promise.all([player.tap('#down'), player.tap('#down'), player.tap('#down')]);
   await waitForPaddle(player, 4);
@@ -164,13 +192,13 @@ test('touches faster than ticks, on two controls at once, and sliding off a cont
   await down.end();
   // The keys they gave before they were let go may still be waiting; then
   // the paddle stays where it is.
-  const letGo = watch.frames.length;
+  const letGo = (await watch.frames()).length;
   const released = Number(kStatus.exec((await player.screen())[0])[3]);
-  await player.waitFor(() => {
-    const still = watch.frames.slice(letGo).slice(-5);
-    return still.length === 5 && still.every((frame) => frame.pdy === still[0].pdy);
+  const still = await watch.waitFor((frames) => {
+    const last = frames.slice(letGo).slice(-5);
+    return last.length === 5 && last.every((frame) => frame.pdy === last[0].pdy);
   }, 'the paddle still for 5 ticks');
-  const stopped = watch.frames.at(-1).pdy;
+  const stopped = still.at(-1).pdy;
   assert.ok(Math.abs(stopped - released) <= 2, `let go in row ${released}, stopped in row ${stopped}`);
   // A finger put on Down and slid off it onto the board gives one key and
   // no more, however long it stays there.
@@ -178,9 +206,9 @@ test('touches faster than ticks, on two controls at once, and sliding off a cont
   const slid = await player.touch('#down');
   await slid.move(terminal.x, terminal.y);
   await waitForPaddle(player, stopped + 1);
-  const slidOff = watch.frames.length;
+  const slidOff = (await watch.frames()).length;
   await waitForTicks(player, 5);
-  assert.deepEqual(watch.frames.slice(slidOff).map((frame) => frame.pdy).filter((row) => row !== stopped + 1), [],
+  assert.deepEqual((await watch.frames()).slice(slidOff).map((frame) => frame.pdy).filter((row) => row !== stopped + 1), [],
       'no repeat from a finger slid off the control');
   await slid.end();
   await player.tap('#escape');
@@ -203,7 +231,7 @@ test('turned sideways in a question and in a game, the board is still whole and 
       {timeout: 20000}, upright.fontSize);
   // Frames from before the turn may still be on the screen for a tick.
   await waitForTicks(player, 1);
-  const watch = watchFrames(player);
+  const watch = await watchFrames(player);
   await waitForTicks(player, 2);
   await player.tap('#down');
   await waitForPaddle(player, 2);
