@@ -159,7 +159,8 @@ stage_web() {
 stage_release() {
     # scripts/release.sh run twice, in folders of different path lengths, by
     # tests/release_test.sh.
-    if ! git rev-parse --verify --quiet HEAD >/dev/null 2>&1; then
+    # (A source tarball unpacked inside another project's checkout is not one.)
+    if [ "$(git rev-parse --show-toplevel 2>/dev/null)" != "$(pwd -P)" ]; then
         echo "release: left out: not a git checkout (the source tarball), and a release is made from a commit"
         return 0
     fi
