@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# Makes the page's icons (platform/web/site/icon-*.png) from the README's
-# picture of a game, doc/screenshot.svg: the square of the board between the
-# ball and the paddle, its characters drawn bold so that they still read at
-# an icon's size. Needs rsvg-convert (Debian: librsvg2-bin). Run it again
-# whenever the picture changes; the icons are kept in the repository, so
-# building the page needs no such tool.
+# Makes every icon of the game from its one picture, data/paddleball.svg:
+# - the page's, platform/web/site/icon-192.png and icon-512.png, which its
+#   manifest offers for any use and as maskable (the picture fills the square
+#   and keeps the ball and the paddle in the central circle a launcher's mask
+#   leaves);
+# - the desktop's, in the hicolor theme's sizes, in data/icons/hicolor/ as
+#   they are installed under share/icons/ (the picture itself is installed as
+#   the scalable one).
+# Needs rsvg-convert (Debian: librsvg2-bin). Run it again whenever the picture
+# changes; the icons are kept in the repository, so that building needs no
+# such tool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+picture=data/paddleball.svg
+render() {  # render SIZE OUT
+    mkdir -p "$(dirname "$2")"
+    rsvg-convert --width="$1" --height="$1" -o "$2" "$picture"
+    echo "made $2"
+}
 for size in 192 512; do
-  sed -e "s|width=\"[0-9]*\" height=\"[0-9]*\" viewBox=\"[0-9 ]*\"|width=\"$size\" height=\"$size\" viewBox=\"203 29 280 280\"|" \
-      -e 's|<g fill="#e8e8e8"|<g fill="#e8e8e8" stroke="#e8e8e8" stroke-width="1.2" font-weight="bold"|' \
-      doc/screenshot.svg | rsvg-convert --background-color=#1e1e1e -o "platform/web/site/icon-$size.png"
-  echo "made platform/web/site/icon-$size.png"
+    render "$size" "platform/web/site/icon-$size.png"
+done
+for size in 16 22 24 32 48 64 128 256; do
+    render "$size" "data/icons/hicolor/${size}x$size/apps/paddleball.png"
 done

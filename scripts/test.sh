@@ -17,7 +17,11 @@
 #                 node and in headless Chromium
 #   release       the downloads made twice and compared byte for byte, their
 #                 sums checked, the package checked by lintian, installed and
-#                 played, and the archives' contents
+#                 played, and the archives' contents (in a git checkout only:
+#                 a release is made from a commit)
+#   packager      built, tested and installed as a distribution does it: out
+#                 of tree, the game in /usr/games, installed with DESTDIR, no
+#                 network during the build and the tests
 # Usage: scripts/test.sh [--only] [STAGE...]   (no stage: every one)
 #
 # Installs the Debian packages the tests need when they are missing (as root,
@@ -28,7 +32,7 @@ cd "$(dirname "$0")/.."
 
 # The stages, in the order a whole run takes them. A new stage is a function
 # named stage_NAME below and its name here.
-stages=(format docs fuzz plain sanitize posix-strict windows web release)
+stages=(format docs fuzz plain sanitize posix-strict windows web release packager)
 
 chosen=()
 for arg in "$@"; do
@@ -57,8 +61,10 @@ packages=(cmake g++ make pkg-config clang-format-15 libncurses-dev ncurses-term 
     libc++-15-dev libc++abi-15-dev emscripten node-acorn nodejs chromium)
 # lintian: Debian's package checker, run on the release's package.
 packages+=(lintian)
-# lintian: Debian's package checker, run on the release's package.
-packages+=(lintian)
+# The validators of the desktop's menu entry and of the AppStream metadata.
+packages+=(desktop-file-utils appstream)
+# git: the release is made from a commit.
+[[ " ${chosen[*]} " != *" release "* ]] || packages+=(git)
 # npm, for the npm packages the tests use (package-lock.json); Node.js from
 # elsewhere may bring its own.
 command -v npm >/dev/null || packages+=(npm)
@@ -153,7 +159,38 @@ stage_web() {
 stage_release() {
     # scripts/release.sh run twice, in folders of different path lengths, by
     # tests/release_test.sh.
+    # (A source tarball unpacked inside another project's checkout is not one.)
+    if [ "$(git rev-parse --show-toplevel 2>/dev/null)" != "$(pwd -P)" ]; then
+        echo "release: left out: not a git checkout (the source tarball), and a release is made from a commit"
+        return 0
+    fi
     bash tests/release_test.sh
+}
+
+stage_packager() {
+    # Debian's compiler flags, hardening included, as a distribution's build
+    # has them; the project's build makes their warnings errors. Configuring,
+    # building and testing run without a network (a namespace of their own);
+    # then the install into a staging root, as a package is made.
+    local build=build-packager root=$PWD/build-packager/root
+    rm -rf "$build"
+    offline() {
+        if [ "$(id -u)" -eq 0 ]; then unshare --net "$@"; else unshare --map-root-user --net "$@"; fi
+    }
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    offline cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+        -DCMAKE_INSTALL_BINDIR=games -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+        -DPADDLEBALL_REQUIRE_ALL_TESTS=ON \
+        -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+        -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+    offline cmake --build "$build"
+    # A run that finds no test fails: a build that tested nothing is no test.
+    offline ctest --test-dir "$build" --output-on-failure --timeout 300 --no-tests=error
+    DESTDIR=$root cmake --install "$build" >/dev/null
+    [ -x "$root/usr/games/paddleball" ] && [ ! -e "$root/usr/bin" ] ||
+        { echo "packager: the game is not in /usr/games alone: $(cd "$root" && find . -name paddleball)" >&2; return 1; }
+    bash tests/check_desktop_files.sh "$root/usr/share" "$("$root/usr/games/paddleball" --version | sed -n 's/^paddleball //p')"
+    echo "packager: built and tested offline, installed in $root/usr (the game in games/)"
 }
 
 for stage in "${chosen[@]}"; do

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack and checks it as a player's machine
-# meets it: its name, metadata and contents, laid out as Debian keeps a game;
-# a Depends line that covers every shared library the program loads; and an
+# meets it: its name, metadata and contents, laid out as Debian keeps a game,
+# with a menu entry, icons and AppStream metadata that pass their validators;
+# its members compressed with xz and its program stripped as Debian's tools
+# do; a Depends line that covers every shared library the program loads; and an
 # install and a purge with dpkg in a temporary root and database, which leave
 # nothing behind. (lintian checks the release's package: tests/release_test.sh.)
 # Usage: package_test.sh BUILD_DIR VERSION
@@ -35,24 +37,42 @@ done
     fail "the Maintainer '$(field Maintainer)' does not name the project"
 [ -n "$(field Description)" ] || fail "no Description"
 
+# ---- its members, compressed with xz as Debian's packages' data are
+members=$(ar t "$deb" | tr '\n' ' ')
+[[ $members == "debian-binary control.tar."*" data.tar.xz " ]] || fail "the package's members are $members"
+
 # ---- contents: the program in /usr/games, its compressed manual page, the
-# copyright and changelog, owned by root, and nothing else but the folders
-# that hold them
+# menu entry, icons and AppStream metadata, the copyright, changelog and
+# README, owned by root, and nothing else but the folders that hold them
 listing=$(dpkg-deb --contents "$deb")
 files=$(awk '$1 !~ /^d/ {print $1, $2, $6}' <<<"$listing" | sort)
-expected_files=$(printf '%s\n' \
-    "-rw-r--r-- root/root ./usr/share/man/man6/paddleball.6.gz" \
-    "-rw-r--r-- root/root ./usr/share/doc/paddleball/copyright" \
-    "-rw-r--r-- root/root ./usr/share/doc/paddleball/changelog.gz" \
-    "-rwxr-xr-x root/root ./usr/games/paddleball" | sort)
+expected_files=$( (
+    printf -- '-rw-r--r-- root/root ./usr/share/%s\n' man/man6/paddleball.6.gz \
+        doc/paddleball/copyright doc/paddleball/changelog.gz doc/paddleball/README.md.gz \
+        applications/paddleball.desktop icons/hicolor/scalable/apps/paddleball.svg \
+        metainfo/io.github.paddleball.paddleball.metainfo.xml
+    for size in 16 22 24 32 48 64 128 256; do
+        echo "-rw-r--r-- root/root ./usr/share/icons/hicolor/${size}x$size/apps/paddleball.png"
+    done
+    echo "-rwxr-xr-x root/root ./usr/games/paddleball"
+) | sort)
 [ "$files" = "$expected_files" ] ||
     fail "the package holds:"$'\n'"$listing"$'\n'"expected the files:"$'\n'"$expected_files"
 awk '$1 ~ /^d/ && $2 != "root/root" {exit 1}' <<<"$listing" || fail "folders not owned by root"
 
-# ---- Depends: each library the program loads belongs to a package named
-# there (dpkg-shlibdeps filled it in), with a version bound
 extracted="$work/extracted"
 dpkg-deb --extract "$deb" "$extracted"
+bash "$(dirname "$0")/check_desktop_files.sh" "$extracted/usr/share" "$version" || fail "the desktop files"
+zcat "$extracted/usr/share/doc/paddleball/README.md.gz" | cmp -s - "$(dirname "$0")/../README.md" ||
+    fail "README.md.gz is not the README"
+# Stripped as Debian's tools strip: no symbols, and no compiler's version
+# string (.comment), which a plain strip keeps
+sections=$(readelf --sections --wide "$extracted/usr/games/paddleball")
+grep -qE ' \.(symtab|comment|note) ' <<<"$sections" &&
+    fail "the program keeps sections Debian strips:"$'\n'"$(grep -E ' \.(symtab|comment|note) ' <<<"$sections")"
+
+# ---- Depends: each library the program loads belongs to a package named
+# there (dpkg-shlibdeps filled it in), with a version bound
 depends=$(field Depends)
 [[ $depends == *"(>="* ]] || fail "Depends '$depends' has no version bounds"
 depended=$(tr ',|' '\n\n' <<<"$depends" | awk '{print $1}')  # the package names alone

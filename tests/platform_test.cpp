@@ -64,7 +64,7 @@ TEST_P(RawModeExitTest, RestoresTheModes) {
 
     pid_t pid = fork();
     if (pid == 0) {
-        freopen("/dev/null", "w", stderr);  // the terminate handler's report
+        (void)!freopen("/dev/null", "w", stderr);  // the terminate handler's report
         bool raw = terminal::enableRawMode(slave);
         char c = raw ? 'r' : 'n';
         (void)!write(ready[1], &c, 1);

@@ -3,7 +3,8 @@
 # - made twice, in two work folders of different names and lengths, its files
 #   are the same bytes;
 # - SHA256SUMS checks with sha256sum -c;
-# - Debian's checker, lintian, finds no error and no warning in the package;
+# - Debian's checker, lintian, finds no error and no warning in the package,
+#   nor a section that Debian strips;
 # - the package installs, and the game plays from /usr/games and tells the
 #   version every file is named after; its manual page is found;
 # - the Windows zip, the source tarball and the site tarball hold the licence
@@ -60,13 +61,15 @@ expected_files=$(printf '%s\n' SHA256SUMS "paddleball-$version-web.tar.gz" \
 [ "$files" = "$expected_files" ] || fail "the release holds:"$'\n'"$files"$'\n'"not:"$'\n'"$expected_files"
 deb="$dist/paddleball_${version}_amd64.deb"
 
-# ---- lintian: no error, no warning (its notes, I:, are shown)
+# ---- lintian: no error, no warning (its notes, I: and pedantic P:, are
+# shown), and the program stripped of the compiler's version string
 lintian_log="$work/lintian.log"
-lintian --fail-on error,warning --display-info "$deb" >"$lintian_log" 2>&1 ||
+lintian --fail-on error,warning --display-info --pedantic "$deb" >"$lintian_log" 2>&1 ||
     { cat "$lintian_log"; fail "lintian reports errors or warnings"; }
 if grep -E '^(E|W): ' "$lintian_log"; then fail "lintian reports the above"; fi
+if grep -F 'binary-has-unneeded-section' "$lintian_log"; then fail "the program is not stripped as Debian strips"; fi
 echo "lintian: no error, no warning"
-grep '^I: ' "$lintian_log" || true
+grep -E '^(I|P): ' "$lintian_log" || true
 
 # ---- installed, as a player installs it
 if [ "$(id -u)" -eq 0 ]; then

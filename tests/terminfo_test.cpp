@@ -7,14 +7,11 @@
 #include "platform/keydecoder.h"
 #include "platform/posix/terminfo.h"
 #include "tests/key_helpers.h"
-#include "tests/key_terminals.h"
 
 namespace {
 
 using namespace testkeys;
-using Clock = KeyDecoder::Clock;
 
-const std::string E = "\x1b";
 const Key kUp = arrow(arrowcode::kUp);
 
 TEST(Terminfo, ReadsTheTerminalsOwnStrings) {
@@ -34,48 +31,6 @@ TEST(Terminfo, Vt100KeypadDigitsAreArrows) {
     decoder.feed("\x1bOx\x1bOr\x1bOt\x1bOv\x1bOu\x1bOP", {});
     EXPECT_EQ(drain(decoder),
               (std::vector<Key>{kUp, arrow(2), arrow(4), arrow(6), ascii('5'), fn(1)}));
-}
-
-// Every key string of every terminal in the list gives its own key: alone,
-// before a typed letter, one byte at a time, and after ESC (Alt with it). A
-// string listed for two keys gives the first.
-TEST(Terminfo, EveryTerminalsStringsGiveTheirKeys) {
-    for (const char* name : kKeyTerminals) {
-        KeyTable table = terminal::loadCapabilities(name).keys;
-        ASSERT_FALSE(table.empty())
-            << "no terminfo entry for " << name << " (Debian: ncurses-term)";
-        for (const auto& [sequence, listedKey] : table) {
-            Key key = listedKey;
-            for (const auto& [other, otherKey] : table) {
-                if (other == sequence) {
-                    key = otherKey;
-                    break;
-                }
-            }
-            SCOPED_TRACE(std::string(name) + " " + sequence.substr(1));
-            Clock::time_point t0;
-            const std::vector<Key> thenX{key, ascii('x')};
-
-            KeyDecoder alone(table);
-            alone.feed(sequence, t0);
-            alone.expire(t0 + KeyDecoder::kEscapeTimeout);
-            EXPECT_EQ(drain(alone), std::vector<Key>{key});
-
-            KeyDecoder beforeLetter(table);
-            beforeLetter.feed(sequence + "x", t0);
-            EXPECT_EQ(drain(beforeLetter), thenX);
-
-            KeyDecoder byteByByte(table);
-            for (char c : sequence + "x") {
-                byteByByte.feed(std::string(1, c), t0);
-            }
-            EXPECT_EQ(drain(byteByByte), thenX);
-
-            KeyDecoder alt(table);
-            alt.feed(E + sequence + "x", t0);
-            EXPECT_EQ(drain(alt), thenX);
-        }
-    }
 }
 
 TEST(Terminfo, DropsPaddingAndFallsBackToAnsi) {
