@@ -59,6 +59,8 @@ packages=(cmake g++ make pkg-config clang-format-15 libncurses-dev ncurses-term 
 packages+=(lintian)
 # lintian: Debian's package checker, run on the release's package.
 packages+=(lintian)
+# brotli: the release's site is shipped compressed with it too.
+packages+=(brotli)
 # npm, for the npm packages the tests use (package-lock.json); Node.js from
 # elsewhere may bring its own.
 command -v npm >/dev/null || packages+=(npm)
