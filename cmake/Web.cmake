@@ -7,7 +7,7 @@ set(site ${PROJECT_BINARY_DIR}/site)
 # the program as a return from main would, with the status main returned.
 # The page's own build (MinSizeRel) instruments only the functions that can be
 # on the stack when the program waits, which platform/web/CMakeLists.txt
-# names: a third of the program's code.
+# names: it halves the program's code.
 #
 # What the page does without: a file system (the standard streams are the
 # page's terminal, platform/web/console.cpp) and dlmalloc's speed with many
