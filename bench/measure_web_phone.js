@@ -16,7 +16,9 @@
 // build-web), then:
 //   NODE_PATH=build-web/node_modules node bench/measure_web_phone.js \
 //       [--site build-web/site] [--chromium /usr/bin/chromium] [--visits 5] \
-//       [--presses 30] [--speed 100]
+//       [--presses 30] [--speed 100] [--brotli]
+// (--brotli: the files sent in Brotli, as a server sends the release's .br
+// files, rather than gzipped).
 'use strict';
 
 const path = require('node:path');
@@ -31,6 +33,7 @@ const {values: options} = parseArgs({
     visits: {type: 'string', default: '5'},
     presses: {type: 'string', default: '30'},
     speed: {type: 'string', default: '100'},
+    brotli: {type: 'boolean', default: false},
   },
 });
 
@@ -124,7 +127,7 @@ async function measurePresses(browser, url, size, press) {
 }
 
 (async () => {
-  const server = await serve(path.resolve(options.site), {gzip: true});
+  const server = await serve(path.resolve(options.site), {gzip: true, brotli: options.brotli});
   const chromium = await launch(options.chromium);
   try {
     if (Number(options.visits) > 0) {

@@ -5,10 +5,21 @@ set(site ${PROJECT_BINARY_DIR}/site)
 # The program as a module the page starts anew for every game. main is called
 # by the page, which waits for it across its pauses (Asyncify) and then ends
 # the program as a return from main would, with the status main returned.
+# The page's own build (MinSizeRel) instruments only the functions that can be
+# on the stack when the program waits, which platform/web/CMakeLists.txt
+# names: it halves the program's code.
+#
+# What the page does without: a file system (the standard streams are the
+# page's terminal, platform/web/console.cpp) and dlmalloc's speed with many
+# small blocks (the game allocates its board once), for a smaller download.
 set_target_properties(paddleball PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site} SUFFIX .js)
 target_link_options(paddleball PRIVATE
   -sENVIRONMENT=web
   -sASYNCIFY
+  $<$<CONFIG:MinSizeRel>:-sASYNCIFY_IGNORE_INDIRECT>
+  $<$<CONFIG:MinSizeRel>:-sASYNCIFY_ADD=@${PADDLEBALL_WAITING_FUNCTIONS}>
+  -sFILESYSTEM=0
+  -sMALLOC=emmalloc
   -sMODULARIZE
   -sEXPORT_NAME=createPaddleball
   -sEXIT_RUNTIME
@@ -16,6 +27,7 @@ target_link_options(paddleball PRIVATE
   -sEXPORTED_RUNTIME_METHODS=ccall
   -sALLOW_MEMORY_GROWTH
   -sMAXIMUM_MEMORY=2GB)
+set_property(TARGET paddleball APPEND PROPERTY LINK_DEPENDS ${PADDLEBALL_WAITING_FUNCTIONS})
 
 # xterm.js and its addon that fits it to the window, pinned by the lock file
 # and installed by npm in the build folder, with the tests' own packages.

@@ -17,8 +17,8 @@
 # by root. Release builds are a player's builds: warnings do not stop them.
 #
 # Needs git, the Debian package's tools (cmake, g++, dpkg-dev, file, gzip),
-# MinGW-w64 (g++-mingw-w64-x86-64-posix), Emscripten with npm, mandoc and
-# python3.
+# MinGW-w64 (g++-mingw-w64-x86-64-posix), Emscripten with npm, brotli, mandoc
+# and python3.
 # Usage: scripts/release.sh [DIST [WORK [COMMIT]]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -123,6 +123,14 @@ web="paddleball-$version-web"
 mkdir -p "$work/site"
 cp -R "$work/web/site" "$work/site/$web"
 cp "$src/LICENSE" "$work/site/$web/"
+# Every file but the icons (PNG, compressed already) also gzipped and in
+# Brotli, beside it, for a server that sends a browser the compressed copy it
+# takes (doc/web.md): gzip with no name or time in it, both at their best.
+find "$work/site/$web" -type f ! -name '*.png' -print0 | sort -z |
+    while IFS= read -r -d '' file; do
+        gzip -9nk "$file"
+        brotli -q 11 -k "$file"
+    done
 tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
     --mode=u=rwX,go=rX --format=gnu -C "$work/site" -cf - "$web" |
     gzip -9n >"$dist/$web.tar.gz"

@@ -65,6 +65,8 @@ packages+=(lintian)
 packages+=(desktop-file-utils appstream)
 # git: the release is made from a commit.
 [[ " ${chosen[*]} " != *" release "* ]] || packages+=(git)
+# brotli: the release's site is shipped compressed with it too.
+packages+=(brotli)
 # npm, for the npm packages the tests use (package-lock.json); Node.js from
 # elsewhere may bring its own.
 command -v npm >/dev/null || packages+=(npm)

@@ -9,7 +9,7 @@
 #   version every file is named after; its manual page is found;
 # - the Windows zip, the source tarball and the site tarball hold the licence
 #   and what each is for; the zip and the site list their files in name
-#   order.
+#   order; the site's files are there gzipped and in Brotli too.
 # Usage: tests/release_test.sh [WORK], WORK (build-release/ by default) keeps
 # both releases for a look after a failure. Installs the package as root, and
 # purges it after; anyone else gets it unpacked in a folder.
@@ -116,4 +116,17 @@ contains "$(tar -tzf "$site")" "$site" "paddleball-$version-web/LICENSE" \
     "paddleball-$version-web/paddleball.js" "paddleball-$version-web/paddleball.wasm"
 owners=$(tar -tvzf "$site" | awk '{print $2}' | sort -u)
 [ "$owners" = "0/0" ] || fail "$(basename "$site") has files owned by $owners"
+# Every file but the icons is there gzipped and in Brotli too, each the file's
+# bytes once uncompressed.
+unpacked="$work/site"
+mkdir -p "$unpacked"
+tar -xzf "$site" -C "$unpacked"
+while IFS= read -r -d '' file; do
+    name=${file#"$unpacked"/}
+    for tool_suffix in gzip:gz brotli:br; do
+        tool=${tool_suffix%:*} suffix=${tool_suffix#*:}
+        [ -f "$file.$suffix" ] || fail "$(basename "$site") has no $name.$suffix"
+        "$tool" -dc "$file.$suffix" | cmp -s - "$file" || fail "$name.$suffix is not $name compressed"
+    done
+done < <(find "$unpacked" -type f ! -name '*.png' ! -name '*.gz' ! -name '*.br' -print0)
 echo "the zip, the source and the site hold their files, the licence and the notices of what they bundle"

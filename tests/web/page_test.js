@@ -134,6 +134,24 @@ test('no number for an answer: the 20 by 10 board', async (t) => {
   }
 });
 
+// Ctrl-D hands over the digits typed so far, as a terminal does; the number
+// goes on with the next line, which the program waits for in the middle of
+// reading it.
+test('a number handed over in two pieces by Ctrl-D is one answer', async () => {
+  const player = await open();
+  await player.answer('200');
+  await player.page.keyboard.type('1');
+  await player.page.keyboard.down('Control');
+  await player.page.keyboard.press('d');
+  await player.page.keyboard.up('Control');
+  await player.answer('2', '5');
+  const screen = await player.waitFor((rows) => kStatus.test(rows[0]) && rows, 'game');
+  assert.equal(screen[1], ' ' + '_'.repeat(11), 'a board 12 wide');
+  assert.equal(screen[5], '|' + '_'.repeat(11), 'and 5 high');
+  await player.press('Escape');
+  await player.waitFor((rows) => rows[6] === 'Game Over', 'Game Over');
+});
+
 test('a game at speed 0 on a board larger than the window leaves the page answering', async () => {
   const player = await open();
   await player.answer('0', '2000', '2000');

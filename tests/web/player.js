@@ -26,10 +26,19 @@ const kTypes = {
 // paths in the returned missing set are answered 404, as a broken site
 // would, and a path in edits is served as its function makes its text; with
 // gzip, files go compressed to a browser that takes them so, as a real web
-// server sends them.
-async function serve(site, {gzip = false} = {}) {
+// server sends them; with brotli, in Brotli to a browser that takes it, as a
+// server sends the release's .br files (each made once, at the start, at
+// Brotli's best).
+async function serve(site, {gzip = false, brotli = false} = {}) {
   const missing = new Set();
   const edits = new Map();
+  const brotlis = new Map();
+  if (brotli) {
+    const best = {params: {[zlib.constants.BROTLI_PARAM_QUALITY]: zlib.constants.BROTLI_MAX_QUALITY}};
+    for (const name of fs.readdirSync(site)) {
+      brotlis.set(path.join(site, name), zlib.brotliCompressSync(fs.readFileSync(path.join(site, name)), best));
+    }
+  }
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, 'http://localhost').pathname;
     const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name));
@@ -40,6 +49,10 @@ async function serve(site, {gzip = false} = {}) {
     const headers = {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'};
     if (edits.has(name)) {
       response.writeHead(200, headers).end(edits.get(name)(fs.readFileSync(file, 'utf8')));
+      return;
+    }
+    if (brotlis.has(file) && /\bbr\b/.test(request.headers['accept-encoding'] || '')) {
+      response.writeHead(200, {...headers, 'Content-Encoding': 'br'}).end(brotlis.get(file));
       return;
     }
     if (gzip && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
