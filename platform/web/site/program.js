@@ -1,0 +1,135 @@
+// The program: paddleball.js started anew for every game, with what it
+// reaches the page through, and the end of each game.
+//
+// The program reaches the page through the object it is handed as
+// Module.paddleball: writes to the terminal, the terminal's size, the lines
+// typed for its questions and the keys pressed while it plays.
+import {boardAsked, fitBoard, term} from './terminal.js';
+import {answers, closeQuestions, openQuestions, readLine} from './questions.js';
+import {recordKeys, setRunning, takeKey, touchScreen, whenPlayAgain} from './keys.js';
+import {keepOffline, replaced} from './offline.js';
+
+// A task of its own for each yield: unlike setTimeout(0), never held back to
+// 4 ms when nested.
+const yields = [];
+const channel = new MessageChannel();
+channel.port1.onmessage = () => yields.shift()();
+
+function sleep(milliseconds) {
+  return new Promise((wake) => {
+    if (milliseconds > 0) {
+      setTimeout(wake, milliseconds);
+    } else {
+      yields.push(wake);
+      channel.port2.postMessage(null);
+    }
+  });
+}
+
+const end = document.getElementById('end');
+const endText = document.getElementById('end-text');
+
+function ended(text) {
+  setRunning(false);
+  closeQuestions();
+  document.body.classList.remove('asking', 'playing');
+  endText.textContent = text;
+  end.hidden = false;
+  if (!touchScreen()) {
+    term.focus();
+  }
+}
+
+// The program's factory, from paddleball.js: loaded by a script element of
+// its own, made again after a failed load, so that Play again tries anew.
+function loadProgram() {
+  if (typeof window.createPaddleball === 'function') {
+    return Promise.resolve(window.createPaddleball);
+  }
+  return new Promise((loaded, failed) => {
+    const script = document.createElement('script');
+    script.src = 'paddleball.js';
+    script.onload = () => typeof window.createPaddleball === 'function' ?
+        loaded(window.createPaddleball) : failed(new Error('paddleball.js holds no program'));
+    script.onerror = () => {
+      script.remove();
+      failed(new Error('paddleball.js did not load'));
+    };
+    document.head.append(script);
+  });
+}
+
+export async function play() {
+  setRunning(true);
+  openQuestions();
+  end.hidden = true;
+  fitBoard(null);
+  term.reset();
+  let over = false;
+  let loaded = false;
+  const finish = (text) => {
+    if (!over) {
+      over = true;
+      ended(text);
+    }
+  };
+  let module;
+  try {
+    const createPaddleball = await loadProgram();
+    module = await createPaddleball({
+      noInitialRun: true,  // main is called below, to wait for its status
+      paddleball: {
+        write: (bytes) => term.write(bytes),
+        screenSize: () => ({rows: term.rows, cols: term.cols}),
+        readLine,
+        recordKeys: (on) => {
+          recordKeys(on);
+          if (on) {
+            closeQuestions();
+            document.body.classList.remove('asking');
+            document.body.classList.add('playing');
+            fitBoard(boardAsked(answers()));
+          }
+        },
+        takeKey,
+        sleep,
+      },
+      print: (text) => term.write(text + '\n'),
+      // Until the program has loaded, its complaints are the browser
+      // console's: the page says in words of its own what went wrong.
+      printErr: (text) => loaded ? term.write(text + '\n') : console.warn(text),
+      // Every end of the program comes here, from a return from main and from
+      // exit() alike, with its status.
+      quit: (status, toThrow) => {
+        finish(`paddleball ended with exit status ${status}`);
+        throw toThrow;
+      },
+      onAbort: (what) => loaded && finish(`paddleball stopped: ${what}`),
+    });
+    loaded = true;
+  } catch (error) {
+    console.error(error);
+    finish('paddleball could not be loaded: the network or the site did not give all of its files. ' +
+           'Check the connection, then play again.');
+    return;
+  }
+  keepOffline();
+  try {
+    const status = await module.ccall('main', 'number', [], [], {async: true});
+    module._exit(status);  // as a return from main: the streams flushed, then quit
+  } catch (error) {
+    if (!(error && error.name === 'ExitStatus')) {
+      finish(`paddleball stopped: ${error}`);
+    }
+  }
+}
+
+function playAgain() {
+  if (replaced()) {
+    location.reload();  // the new release's page, with its own program
+  } else if (!end.hidden) {  // between games
+    play();
+  }
+}
+whenPlayAgain(playAgain);
+document.getElementById('again').addEventListener('click', playAgain);
