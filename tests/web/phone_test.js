@@ -161,7 +161,7 @@ test('a game on a phone, answered on the keypad and played by touch', async (t) 
       assert.ok(shown.apart && shown.onScreen, JSON.stringify(shown));
       assert.ok(shown.fontSize >= 9 && shown.rows >= c.height + 2 && shown.cols >= c.width, JSON.stringify(shown));
       await player.tap('#escape');
-      assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+      assert.equal(await player.waitForEnding(), '');
       assert.deepEqual(checkFrames(await watch.stop(), c.width, c.height), [1, 2, 3, 2, 1]);
       assert.equal((await player.screen())[c.height + 1], 'Game Over');
       assert.equal(await player.centre('#controls'), null, 'no controls between games');
@@ -212,7 +212,7 @@ test('touches faster than ticks, on two controls at once, and sliding off a cont
       'no repeat from a finger slid off the control');
   await slid.end();
   await player.tap('#escape');
-  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal(await player.waitForEnding(), '');
   checkFrames(await watch.stop(), 60, 9);
   await player.page.close();
 });
@@ -239,7 +239,7 @@ test('turned sideways in a question and in a game, the board is still whole and 
   assert.ok(sideways.apart && sideways.onScreen && sideways.rows >= 17 && sideways.cols >= 30,
       JSON.stringify(sideways));
   await player.tap('#escape');
-  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal(await player.waitForEnding(), '');
   assert.deepEqual(checkFrames(await watch.stop(), 30, 15), [1, 2]);
   await player.page.close();
 });

@@ -1,6 +1,6 @@
 // The keys and touch: the keys pressed while the game plays, kept for the
 // program in a queue, and on a touch screen the controls that add to it.
-import {fitForTouch, term} from './terminal.js';
+import {term} from './terminal.js';
 import {editLine} from './questions.js';
 
 let running = false;    // a program runs in the terminal
@@ -60,41 +60,65 @@ term.onData((data) => {
   }
 });
 
-// ---- touch: the controls are shown once the page knows there is touch ------
+// ---- the keyboard, and touch: the controls are shown where there is touch --
 
-let touch = false;  // the page has seen touch, and shows its controls
+let touch = false;  // the page shows its touch controls
 
 export function touchScreen() {
   return touch;
 }
 
-function useTouch() {
-  if (!touch) {
-    touch = true;
-    document.body.classList.add('touch');
-    fitForTouch();
-  }
-}
-const coarsePointer = matchMedia('(pointer: coarse)');
-if (coarsePointer.matches) {
-  useTouch();
-}
-coarsePointer.addEventListener('change', () => coarsePointer.matches && useTouch());
-window.addEventListener('touchstart', useTouch, {passive: true});
-// The terminal has the keyboard from the start; on a touch screen the focus
-// would bring up the on-screen keyboard over the page, so it waits for a tap.
-if (!touch) {
+// The terminal has the keyboard, whatever else is clicked or tapped, so
+// that a hardware keyboard always reaches the game. On a touch screen it
+// takes it without bringing up the on-screen keyboard (inputmode none),
+// until the player taps the terminal to ask for it; the game puts it away
+// again when it starts to play.
+export function focusTerminal() {
   term.focus();
 }
 
-// The terminal keeps the keyboard whatever is clicked with a mouse. A tap is
-// left alone: on a phone the focus would bring up the on-screen keyboard
-// over the game.
+export function putKeyboardAway() {
+  if (touch && term.textarea && term.textarea.inputMode !== 'none') {
+    term.textarea.inputMode = 'none';
+    term.textarea.blur();  // the on-screen keyboard goes down
+    term.focus();
+  }
+}
+
+function askForKeyboard() {
+  if (term.textarea) {
+    term.textarea.inputMode = document.body.classList.contains('playing') ? 'none' : 'numeric';
+    term.textarea.blur();  // focused anew, it brings the on-screen keyboard up
+    term.focus();
+  }
+}
+
+function useTouch() {
+  if (!touch) {
+    touch = true;
+    // The touch layout, for a screen that said nothing of touch before it.
+    document.getElementById('touch-layout').media = 'all';
+    if (term.textarea) {
+      term.textarea.inputMode = 'none';
+    }
+  }
+}
+if (matchMedia('(pointer: coarse)').matches) {
+  useTouch();
+}
+window.addEventListener('touchstart', useTouch, {passive: true});
+term.focus();
+
 document.addEventListener('pointerup', (event) => {
-  if (event.pointerType === 'mouse') {
+  if (event.pointerType !== 'mouse' && event.target.closest?.('#terminal')) {
+    askForKeyboard();
+  } else if (!event.target.closest?.('a')) {
     term.focus();
   }
 });
+// "(Enter)" shown beside Play again once a key is pressed: there is a
+// keyboard.
+window.addEventListener('keydown', () => document.body.classList.add('keyboard'), {once: true, capture: true});
 
 // The touch controls: a touch gives its key at once, as a key press does, to
 // the same queue. Held, it gives the key again after kRepeatDelay, and from

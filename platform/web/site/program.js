@@ -6,7 +6,7 @@
 // typed for its questions and the keys pressed while it plays.
 import {boardAsked, fitBoard, term} from './terminal.js';
 import {answers, closeQuestions, openQuestions, readLine} from './questions.js';
-import {recordKeys, setRunning, takeKey, touchScreen, whenPlayAgain} from './keys.js';
+import {focusTerminal, putKeyboardAway, recordKeys, setRunning, takeKey, whenPlayAgain} from './keys.js';
 import {keepOffline, replaced} from './offline.js';
 
 // A task of its own for each yield: unlike setTimeout(0), never held back to
@@ -28,6 +28,30 @@ function sleep(milliseconds) {
 
 const end = document.getElementById('end');
 const endText = document.getElementById('end-text');
+const spokenLine = document.getElementById('spoken-line');
+const spokenTyped = document.getElementById('spoken-typed');
+
+// What the page says under "Game Over" or the game's last words: a game that
+// ended as games do (status 0) needs no words; one that could not be played
+// is told in a player's terms, from the message the program wrote.
+export function endWords(status, written) {
+  if (status === 0) {
+    return '';
+  }
+  if (/Illegal matrix index/.test(written)) {
+    return 'The board was too small for the game. Try a larger one: 30 by 15 is the size to start with.';
+  }
+  if (/Not enough memory/.test(written)) {
+    return "The board was too large for this browser's memory. Try a smaller one: 30 by 15 is the size to start with.";
+  }
+  return `The game stopped with an error (status ${status}).`;
+}
+
+// The terminal's line under its cursor, as it shows it.
+function cursorLine() {
+  const buffer = term.buffer.active;
+  return buffer.getLine(buffer.baseY + buffer.cursorY)?.translateToString(true) ?? '';
+}
 
 function ended(text) {
   setRunning(false);
@@ -35,9 +59,17 @@ function ended(text) {
   document.body.classList.remove('asking', 'playing');
   endText.textContent = text;
   end.hidden = false;
-  if (!touchScreen()) {
-    term.focus();
+  document.getElementById('loading')?.remove();
+  if (text) {
+    fitBoard(null);  // the program's last words on lines of their own, not a board's width
   }
+  // The game is over: no cursor blinking after "Game Over". Said, once the
+  // terminal shows it, to a screen reader.
+  term.write('\x1b[?25l', () => {
+    spokenLine.textContent = cursorLine();
+    spokenTyped.textContent = text;
+  });
+  focusTerminal();
 }
 
 // The program's factory, from paddleball.js: loaded by a script element of
@@ -65,6 +97,14 @@ export async function play() {
   end.hidden = true;
   fitBoard(null);
   term.reset();
+  let written = '';  // the end of what the program wrote, for its last words
+  const decoder = new TextDecoder();
+  const loading = document.getElementById('loading');
+  const show = (data) => {
+    loading?.remove();  // the first question is on its way
+    written = (written + (typeof data === 'string' ? data : decoder.decode(data, {stream: true}))).slice(-400);
+    term.write(data);
+  };
   let over = false;
   let loaded = false;
   const finish = (text) => {
@@ -79,13 +119,14 @@ export async function play() {
     module = await createPaddleball({
       noInitialRun: true,  // main is called below, to wait for its status
       paddleball: {
-        write: (bytes) => term.write(bytes),
+        write: show,
         screenSize: () => ({rows: term.rows, cols: term.cols}),
         readLine,
         recordKeys: (on) => {
           recordKeys(on);
           if (on) {
             closeQuestions();
+            putKeyboardAway();
             document.body.classList.remove('asking');
             document.body.classList.add('playing');
             fitBoard(boardAsked(answers()));
@@ -94,14 +135,14 @@ export async function play() {
         takeKey,
         sleep,
       },
-      print: (text) => term.write(text + '\n'),
+      print: (text) => show(text + '\n'),
       // Until the program has loaded, its complaints are the browser
       // console's: the page says in words of its own what went wrong.
-      printErr: (text) => loaded ? term.write(text + '\n') : console.warn(text),
+      printErr: (text) => loaded ? show(text + '\n') : console.warn(text),
       // Every end of the program comes here, from a return from main and from
       // exit() alike, with its status.
       quit: (status, toThrow) => {
-        finish(`paddleball ended with exit status ${status}`);
+        finish(endWords(status, written));
         throw toThrow;
       },
       onAbort: (what) => loaded && finish(`paddleball stopped: ${what}`),
@@ -128,6 +169,7 @@ function playAgain() {
   if (replaced()) {
     location.reload();  // the new release's page, with its own program
   } else if (!end.hidden) {  // between games
+    focusTerminal();  // not left on the button that goes as the game starts
     play();
   }
 }

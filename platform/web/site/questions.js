@@ -7,6 +7,11 @@ let line = [];       // the characters typed on the current line
 let lines = [];      // lines ended and not yet read: UTF-8 bytes, empty for the end of input
 let lineWaiter = null;
 let answered = '';   // every line handed to the program
+// What a screen reader is told: the question asked, and the answer as it is
+// typed. The terminal itself is left out of it: the game draws its board anew
+// every tick, which would be read out without end.
+const spokenLine = document.getElementById('spoken-line');
+const spokenTyped = document.getElementById('spoken-typed');
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
@@ -62,6 +67,7 @@ export function editLine(data) {
       term.write(ch);
     }
   }
+  spokenTyped.textContent = line.join('');
 }
 
 // The program's read of a line of at most capacity bytes: waits until one is
@@ -114,6 +120,8 @@ async function offerAnswer() {
       break;
     }
   }
+  spokenLine.textContent = question;
+  spokenTyped.textContent = line.join('');
   const recommended = /\((\d+) recommended\)/.exec(question);
   readyAnswer.hidden = !recommended;
   if (recommended) {

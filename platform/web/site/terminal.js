@@ -1,64 +1,95 @@
-// The terminal and its size: xterm.js in the page's terminal box, its font
-// chosen so that the board the game asked for fits the box.
+// The terminal and its size: xterm.js in the middle of the page's terminal
+// box, at the largest font at which what it has to show fits the box, and
+// sized to that, no larger.
 import {Terminal} from './xterm.mjs';
 import {FitAddon} from './addon-fit.mjs';
 
-// Desktops keep this size; a touch screen fits the board to itself, from the
-// largest size down to the smallest that is still legible (beyond that the
-// board is cut to the screen, as on a terminal).
-const kFontSize = 16;
-const kLargestTouchFontSize = 24;
+// From the largest size that still looks like a terminal on a desktop down
+// to the smallest that stays legible on a phone; beyond that the board is
+// cut to the screen, as on a terminal, and the page says so.
+const kLargestFontSize = 28;
 const kSmallestFontSize = 9;
+// The questions and the program's messages, at a size read without effort:
+// the longest of them on a line where there is room, wrapped where there is
+// not.
+const kQuestions = {rows: 8, cols: 72};
+const kSmallestQuestionFontSize = 14;
 
-export const term = new Terminal({convertEol: true, fontSize: kFontSize, fontFamily: 'monospace'});
+export const term = new Terminal({convertEol: true, fontSize: 16, fontFamily: 'monospace'});
 const fit = new FitAddon();
 term.loadAddon(fit);
 const terminalBox = document.getElementById('terminal');
 term.open(terminalBox);
 
-let touch = false;  // the page shows its touch controls
-let board = null;   // the rows and columns the game asked for, once it plays
+const tooLarge = document.getElementById('too-large');
+let board = null;  // the rows and columns the game asked for, once it plays
 
-// The font size at which the whole board fits the terminal's box, with its
-// status line above it and "Game Over" under it.
-function fittingFontSize() {
-  if (!touch || !board) {
-    return kFontSize;
-  }
-  let size = kLargestTouchFontSize;
-  for (; size > kSmallestFontSize; size--) {
-    term.options.fontSize = size;
-    const fits = fit.proposeDimensions();
-    if (fits && fits.rows >= board.rows && fits.cols >= board.cols) {
-      break;
-    }
-  }
-  return size;
-}
-
-export function fitTerminal() {
-  const size = fittingFontSize();
+// The rows and columns the box holds at font size, or null while the page
+// has no layout (a tab in the background).
+function roomAt(size) {
   if (term.options.fontSize !== size) {
     term.options.fontSize = size;
   }
-  fit.fit();
+  return fit.proposeDimensions() ?? null;
 }
 
-// Fits the terminal to board (null between games and in the questions).
+// The largest font size from kLargestFontSize down to smallest at which
+// wanted fits the box, or smallest; and the room at that size.
+function fontFor(wanted, smallest) {
+  for (let size = kLargestFontSize; size > smallest; size--) {
+    const room = roomAt(size);
+    if (room && room.rows >= wanted.rows && room.cols >= wanted.cols) {
+      return {size, room};
+    }
+  }
+  return {size: smallest, room: roomAt(smallest)};
+}
+
+// Why a board does not fit at the smallest font, in a player's words, or ''.
+function cutReason(room) {
+  const narrow = room.cols < board.cols;
+  const short = room.rows < board.rows;
+  if (!narrow && !short) {
+    return '';
+  }
+  const cut = narrow ? "The board is wider than the screen: the paddle's column is off it." :
+                       'The board is taller than the screen: its bottom rows are off it.';
+  // Sideways is wider and lower, upright narrower and taller.
+  const turned = matchMedia('(pointer: coarse)').matches &&
+      (narrow && !short && innerHeight > innerWidth || short && !narrow && innerWidth > innerHeight);
+  return `${cut} A smaller board${turned ? ', or the screen turned,' : ''} would fit.`;
+}
+
+// The terminal at the font at which what it shows fits its box: the board
+// with its status line and "Game Over", or the questions.
+export function fitTerminal() {
+  const wanted = board ?? kQuestions;
+  const {room} = fontFor(wanted, board ? kSmallestFontSize : kSmallestQuestionFontSize);
+  if (!room) {
+    return;
+  }
+  const reason = board ? cutReason(room) : '';
+  if (tooLarge.textContent !== reason) {
+    tooLarge.textContent = reason;
+    tooLarge.hidden = reason === '';
+  }
+  const rows = Math.max(Math.min(room.rows, wanted.rows), 1);
+  const cols = Math.max(Math.min(room.cols, wanted.cols), 2);
+  if (rows !== term.rows || cols !== term.cols) {
+    term.resize(cols, rows);
+  }
+}
+
+// Fits the terminal to board (null for the questions and the program's
+// messages).
 export function fitBoard(asked) {
   board = asked;
   fitTerminal();
 }
 
-// A touch screen fits the board to itself.
-export function fitForTouch() {
-  touch = true;
-  fitTerminal();
-}
-
 fitTerminal();
-// Sized to its box whenever that changes: with the window, on a rotation, and
-// when the lines under it come and go.
+// Fitted again whenever its box changes: with the window, on a rotation, and
+// when the lines beside it come and go.
 new ResizeObserver(() => fitTerminal()).observe(terminalBox);
 
 // The board the three answers ask for, read from them as the program reads
