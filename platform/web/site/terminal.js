@@ -34,12 +34,21 @@ function roomAt(size) {
 }
 
 // The largest font size from kLargestFontSize down to smallest at which
-// wanted fits the box, or smallest; and the room at that size.
+// wanted fits the box, or smallest; and the room at that size. Every size
+// tried is a measure of the font and a layout of the page, so the search
+// starts from the size the room at the present one points to: the cells grow
+// with the font, nearly in proportion.
 function fontFor(wanted, smallest) {
-  for (let size = kLargestFontSize; size > smallest; size--) {
-    const room = roomAt(size);
-    if (room && room.rows >= wanted.rows && room.cols >= wanted.cols) {
-      return {size, room};
+  const now = term.options.fontSize;
+  const room = roomAt(now);
+  if (!room) {
+    return {size: now, room: null};
+  }
+  const guess = Math.floor(now * Math.min(room.cols / wanted.cols, room.rows / wanted.rows));
+  for (let size = Math.min(kLargestFontSize, guess + 2); size > smallest; size--) {
+    const fits = roomAt(size);
+    if (fits && fits.rows >= wanted.rows && fits.cols >= wanted.cols) {
+      return {size, room: fits};
     }
   }
   return {size: smallest, room: roomAt(smallest)};
@@ -62,12 +71,19 @@ function cutReason(room) {
 
 // The terminal at the font at which what it shows fits its box: the board
 // with its status line and "Game Over", or the questions.
+let fitted = '';  // the box and what it showed when last fitted
+
 export function fitTerminal() {
   const wanted = board ?? kQuestions;
+  const now = `${terminalBox.clientWidth}x${terminalBox.clientHeight} ${wanted.cols}x${wanted.rows}`;
+  if (now === fitted) {
+    return;  // as it is
+  }
   const {room} = fontFor(wanted, board ? kSmallestFontSize : kSmallestQuestionFontSize);
   if (!room) {
     return;
   }
+  fitted = now;
   const reason = board ? cutReason(room) : '';
   if (tooLarge.textContent !== reason) {
     tooLarge.textContent = reason;
