@@ -64,10 +64,6 @@ term.onData((data) => {
 
 let touch = false;  // the page shows its touch controls
 
-export function touchScreen() {
-  return touch;
-}
-
 // The terminal has the keyboard, whatever else is clicked or tapped, so
 // that a hardware keyboard always reaches the game. On a touch screen it
 // takes it without bringing up the on-screen keyboard (inputmode none),
@@ -103,9 +99,11 @@ function useTouch() {
     }
   }
 }
-if (matchMedia('(pointer: coarse)').matches) {
+const coarsePointer = matchMedia('(pointer: coarse)');
+if (coarsePointer.matches) {
   useTouch();
 }
+coarsePointer.addEventListener('change', () => coarsePointer.matches && useTouch());
 window.addEventListener('touchstart', useTouch, {passive: true});
 term.focus();
 

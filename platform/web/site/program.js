@@ -34,7 +34,7 @@ const spokenTyped = document.getElementById('spoken-typed');
 // What the page says under "Game Over" or the game's last words: a game that
 // ended as games do (status 0) needs no words; one that could not be played
 // is told in a player's terms, from the message the program wrote.
-export function endWords(status, written) {
+function endWords(status, written) {
   if (status === 0) {
     return '';
   }
@@ -47,10 +47,17 @@ export function endWords(status, written) {
   return `The game stopped with an error (status ${status}).`;
 }
 
-// The terminal's line under its cursor, as it shows it.
-function cursorLine() {
+// The last line the program wrote, as the terminal shows it: the one under
+// the cursor, or above it when that is empty (a message ends its line).
+function lastLine() {
   const buffer = term.buffer.active;
-  return buffer.getLine(buffer.baseY + buffer.cursorY)?.translateToString(true) ?? '';
+  for (let row = buffer.baseY + buffer.cursorY; row >= 0; row--) {
+    const shown = buffer.getLine(row)?.translateToString(true).trim();
+    if (shown) {
+      return shown;
+    }
+  }
+  return '';
 }
 
 function ended(text) {
@@ -66,7 +73,7 @@ function ended(text) {
   // The game is over: no cursor blinking after "Game Over". Said, once the
   // terminal shows it, to a screen reader.
   term.write('\x1b[?25l', () => {
-    spokenLine.textContent = cursorLine();
+    spokenLine.textContent = lastLine();
     spokenTyped.textContent = text;
   });
   focusTerminal();
