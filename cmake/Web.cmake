@@ -38,7 +38,7 @@ set(site_source ${PROJECT_SOURCE_DIR}/platform/web/site)
 # The page's script is an ES module for each of its chapters.
 set(page_modules page.js terminal.js questions.js keys.js program.js offline.js)
 set(site_files)
-foreach(file ${page_modules} page.css touch.css manifest.webmanifest icon-192.png icon-512.png)
+foreach(file ${page_modules} page.css manifest.webmanifest icon-192.png icon-512.png)
   add_custom_command(
     OUTPUT ${site}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${site_source}/${file} ${site}/${file}
@@ -66,7 +66,7 @@ list(APPEND site_files ${site}/xterm-LICENSE.txt ${site}/addon-fit-LICENSE.txt)
 # the service worker keeps the site's files under its name, every one of them
 # (the folder itself stands for index.html).
 set(kept "'./'")
-foreach(file index.html ${page_modules} page.css touch.css manifest.webmanifest icon-192.png icon-512.png xterm.mjs
+foreach(file index.html ${page_modules} page.css manifest.webmanifest icon-192.png icon-512.png xterm.mjs
              xterm.css addon-fit.mjs xterm-LICENSE.txt addon-fit-LICENSE.txt paddleball.js
              paddleball.wasm)
   string(APPEND kept ", '${file}'")

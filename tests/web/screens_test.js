@@ -54,6 +54,16 @@ test('the first paint, before the page\'s script has run: Loading…, and on a p
   }
 });
 
+test('a screen that reported no touch has the touch layout from its first touch', async () => {
+  const player = await open(kDesktop);
+  const shown = () => player.page.evaluate(() =>
+    ['help', 'keypad'].map((id) => document.getElementById(id).getBoundingClientRect().height > 0));
+  assert.deepEqual(await shown(), [true, false]);
+  await player.page.evaluate(() => window.dispatchEvent(new TouchEvent('touchstart')));
+  assert.deepEqual(await shown(), [false, true]);
+  await player.page.close();
+});
+
 // Every button shown, with its size in CSS pixels.
 async function buttons(player) {
   return player.page.$$eval('button', (all) => all.map((button) => {

@@ -93,7 +93,13 @@ function useTouch() {
   if (!touch) {
     touch = true;
     // The touch layout, for a screen that said nothing of touch before it.
-    document.getElementById('touch-layout').media = 'all';
+    for (const sheet of document.styleSheets) {
+      for (const rule of sheet.cssRules) {
+        if (rule instanceof CSSMediaRule && rule.media.mediaText === '(pointer: coarse)') {
+          rule.media.mediaText = 'all';
+        }
+      }
+    }
     if (term.textarea) {
       term.textarea.inputMode = 'none';
     }

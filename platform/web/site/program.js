@@ -67,6 +67,7 @@ function ended(text) {
   endText.textContent = text;
   end.hidden = false;
   document.getElementById('loading')?.remove();
+  document.body.classList.add('started');
   if (text) {
     fitBoard(null);  // the program's last words on lines of their own, not a board's width
   }
@@ -106,9 +107,13 @@ export async function play() {
   term.reset();
   let written = '';  // the end of what the program wrote, for its last words
   const decoder = new TextDecoder();
-  const loading = document.getElementById('loading');
+  let loading = document.getElementById('loading');
   const show = (data) => {
-    loading?.remove();  // the first question is on its way
+    if (loading) {
+      loading.remove();  // the first question is on its way
+      loading = null;
+      document.body.classList.add('started');
+    }
     written = (written + (typeof data === 'string' ? data : decoder.decode(data, {stream: true}))).slice(-400);
     term.write(data);
   };
