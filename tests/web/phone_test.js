@@ -120,12 +120,23 @@ async function layout(player) {
   });
 }
 
+// The speed typed on the keypad: 300 ms a tick, so that the ball is still on
+// its way to the paddle's column when the test is done moving the paddle, on
+// however loaded a machine.
+async function typeSlowSpeed(player) {
+  await player.waitForOffer('100');
+  for (const key of ['3', '0', '0']) {
+    await player.tap(`#keypad [data-text="${key}"]`);
+  }
+  await player.tap('#keypad [data-edit="Enter"]');
+}
+
 test('a game on a phone, answered on the keypad and played by touch', async (t) => {
   const cases = [
     {name: 'upright', size: kPortrait, width: 40, height: 15,
       // The width typed on the keypad with a slip, mended with Backspace.
       answer: async (player) => {
-        await player.tapReady('100');
+        await typeSlowSpeed(player);
         await player.waitForOffer('30');
         for (const key of ['4', '9']) {
           await player.tap(`#keypad [data-text="${key}"]`);
@@ -137,7 +148,8 @@ test('a game on a phone, answered on the keypad and played by touch', async (t) 
       }},
     {name: 'sideways', size: kLandscape, width: 30, height: 15,
       answer: async (player) => {
-        for (const ready of ['100', '30', '15']) {
+        await typeSlowSpeed(player);
+        for (const ready of ['30', '15']) {
           await player.tapReady(ready);
         }
       }},
