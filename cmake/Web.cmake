@@ -47,8 +47,10 @@ add_custom_command(
 
 set(xterm ${PROJECT_BINARY_DIR}/node_modules/@xterm)
 set(site_source ${PROJECT_SOURCE_DIR}/platform/web/site)
+# The page's script is an ES module for each of its chapters.
+set(page_modules page.js terminal.js questions.js keys.js program.js offline.js)
 set(site_files)
-foreach(file page.js page.css manifest.webmanifest icon-192.png icon-512.png)
+foreach(file ${page_modules} page.css manifest.webmanifest icon-192.png icon-512.png)
   add_custom_command(
     OUTPUT ${site}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${site_source}/${file} ${site}/${file}
@@ -76,12 +78,27 @@ list(APPEND site_files ${site}/xterm-LICENSE.txt ${site}/addon-fit-LICENSE.txt)
 # the service worker keeps the site's files under its name, every one of them
 # (the folder itself stands for index.html).
 set(kept "'./'")
-foreach(file index.html page.js page.css manifest.webmanifest icon-192.png icon-512.png xterm.mjs
+foreach(file index.html ${page_modules} page.css manifest.webmanifest icon-192.png icon-512.png xterm.mjs
              xterm.css addon-fit.mjs xterm-LICENSE.txt addon-fit-LICENSE.txt paddleball.js
              paddleball.wasm)
   string(APPEND kept ", '${file}'")
 endforeach()
 set(SITE_FILES ${kept})
+# The page asks for all of its modules at once, not each when the one that
+# imports it has come.
+set(PAGE_MODULE_PRELOADS)
+foreach(file ${page_modules})
+  string(APPEND PAGE_MODULE_PRELOADS "<link rel=\"modulepreload\" href=\"${file}\">\n")
+endforeach()
+# The links to the source and the downloads: the repository's address, which
+# the pages workflow gives; a page built without one has no links.
+set(PADDLEBALL_REPOSITORY_URL "" CACHE STRING
+    "The address of paddleball's repository, for the page's links to the source and the downloads")
+if(PADDLEBALL_REPOSITORY_URL)
+  set(SOURCE_LINKS "<nav aria-label=\"paddleball\"><a href=\"${PADDLEBALL_REPOSITORY_URL}\">Source</a> <a href=\"${PADDLEBALL_REPOSITORY_URL}/releases\">Downloads</a></nav>")
+else()
+  set(SOURCE_LINKS "")
+endif()
 configure_file(${site_source}/index.html ${site}/index.html @ONLY)
 configure_file(${site_source}/sw.js ${site}/sw.js @ONLY)
 

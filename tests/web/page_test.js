@@ -19,6 +19,11 @@ async function open() {
 
 const kStatus = /^\((\d+),(\d+)\) (\d+)$/;
 
+// What the page says under the game's last words when the program ends with
+// status 1; a game that ended as games do (status 0) needs no words: ''.
+const kTooSmall = 'The board was too small for the game. Try a larger one: 30 by 15 is the size to start with.';
+const kTooLarge = "The board was too large for this browser's memory. Try a smaller one: 30 by 15 is the size to start with.";
+
 // The frames of a whole game on an 8 by 6 board with no key pressed, as the
 // program writes them: each a status line and the board's lines, then "Game
 // Over" under the last. Frames are apart by an empty line.
@@ -64,7 +69,7 @@ test('every frame of a game is shown as the program writes it, Game Over under t
     assert.deepEqual(frame, expected[next]);
   }
   assert.deepEqual(seen.at(-1), expected.at(-1));
-  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal(await player.waitForEnding(), '');
   assert.equal((await player.screen())[7], 'Game Over');
 });
 
@@ -90,22 +95,22 @@ test('Down and Up move the paddle; Escape ends the game with status 0', async ()
   await player.press('ArrowUp');
   await player.waitFor((screen) => paddleRow(screen) === 2, 'paddle in row 2');
   await player.press('Escape');
-  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal(await player.waitForEnding(), '');
   assert.equal((await player.screen())[16], 'Game Over');
 });
 
 test('answers that end the game at once', async (t) => {
   const cases = [
     {name: 'a board too small', answers: ['0', '3', '9'],
-      message: 'Illegal matrix index: 3 max index = 2', status: 1},
+      message: 'Illegal matrix index: 3 max index = 2', words: kTooSmall},
     {name: 'a board larger than memory', answers: ['0', '100000000', '100000000'],
-      message: 'Not enough memory for a matrix of 100000000 by 100000000 elements', status: 1},
+      message: 'Not enough memory for a matrix of 100000000 by 100000000 elements', words: kTooLarge},
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
       const player = await open();
       await player.answer(...c.answers);
-      assert.equal(await player.waitForEnding(), `paddleball ended with exit status ${c.status}`);
+      assert.equal(await player.waitForEnding(), c.words);
       assert.ok((await player.screen()).includes(c.message), (await player.screen()).join('\n'));
     });
   }
@@ -129,7 +134,7 @@ test('no number for an answer: the 20 by 10 board', async (t) => {
       assert.equal(screen[10], '|' + '_'.repeat(19));
       assert.equal(screen[11], '');
       await player.press('Escape');
-      assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+      assert.equal(await player.waitForEnding(), '');
     });
   }
 });
@@ -166,35 +171,50 @@ test('a game at speed 0 on a board larger than the window leaves the page answer
     return status && Number(status[1]) > Number(first[1]) + 10;
   }, 'ball further on');
   await player.press('Escape');
-  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal(await player.waitForEnding(), '');
 });
 
 test('a second game from the same page', async () => {
   const player = await open();
   await player.answer('0', '4', '4');  // a game that ends at its first move
-  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal(await player.waitForEnding(), '');
   await player.press('Enter');
   await player.waitFor((screen) => screen[0].startsWith('Enter the speed'), 'first question again');
-  assert.equal(await player.ending(), '');
+  assert.equal(await player.ending(), null);
   await player.answer('0', '3', '9');
-  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 1');
+  assert.equal(await player.waitForEnding(), kTooSmall);
   // And by the button.
   await player.page.click('#again');
   await player.waitFor((screen) => screen[0].startsWith('Enter the speed'), 'first question again');
   await player.answer('0', '4', '4');
-  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal(await player.waitForEnding(), '');
 });
 
-test('on a desktop no touch controls, the terminal at 16 px, the keys and the release named under it', async () => {
+test('on a desktop: no touch controls, the keys and the release named, the board fitted in the middle', async () => {
   const player = await open();
   assert.equal(await player.centre('#controls'), null);
   assert.equal(await player.page.$eval('#help', (help) => help.innerText.replace(/\s+/g, ' ').trim()),
       `Up and Down move the paddle, Escape ends the game paddleball ${version}`);
-  await player.answer('200', '60', '40');  // a board larger than the window
+  await player.answer('200', '30', '15');
   await player.waitFor((screen) => kStatus.test(screen[0]), 'game');
-  assert.equal(await player.page.evaluate(() => window.paddleballTerminal.options.fontSize), 16);
+  const shown = await player.page.evaluate(() => {
+    const term = window.paddleballTerminal;
+    const box = document.getElementById('terminal').getBoundingClientRect();
+    const screen = term.element.querySelector('.xterm-screen').getBoundingClientRect();
+    return {fontSize: term.options.fontSize, rows: term.rows, cols: term.cols,
+      left: screen.left - box.left, right: box.right - screen.right,
+      top: screen.top - box.top, bottom: box.bottom - screen.bottom};
+  });
+  // The board, its status line and "Game Over", at a font larger than a
+  // terminal's usual 16 px on a screen this size, with as much room on
+  // either side (the scroll bar's width apart).
+  assert.deepEqual([shown.rows, shown.cols], [17, 30], JSON.stringify(shown));
+  assert.ok(shown.fontSize > 16, JSON.stringify(shown));
+  assert.ok(Math.abs(shown.left - shown.right) <= 20 && Math.abs(shown.top - shown.bottom) <= 2, JSON.stringify(shown));
   await player.press('Escape');
-  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal(await player.waitForEnding(), '');
+  assert.equal((await player.screen())[16], 'Game Over');
+  assert.equal(await player.page.$eval('#again', (again) => again.innerText), 'Play again (Enter)');
 });
 
 // A site of its own, on a port of its own: a page from another origin, with
@@ -218,7 +238,7 @@ test('a program that does not load: a message and Play again, which loads it ane
       await page.click('#again');
       await player.waitForQuestion();
       await player.answer('0', '4', '4');
-      assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+      assert.equal(await player.waitForEnding(), '');
       await page.close();
     });
   }
@@ -239,7 +259,7 @@ test('once loaded, the page plays a whole game with no network', async (t) => {
   await player.page.reload();
   await player.waitForQuestion();
   await player.answer('0', '8', '6');
-  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal(await player.waitForEnding(), '');
   assert.equal((await player.screen())[7], 'Game Over');
   assert.deepEqual(await player.page.evaluate(() => caches.keys()), [`paddleball-${version}`]);
   await player.page.close();
@@ -262,11 +282,11 @@ test('a new release replaces the files an older one kept; a page of the old one 
   await player.answer('10');
   await player.waitFor((screen) => kStatus.test(screen[0]), 'game');
   await player.press('Escape');
-  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal(await player.waitForEnding(), '');
   // The next game is the new release's page.
   await Promise.all([player.page.waitForNavigation(), player.press('Enter')]);
   await player.waitForQuestion();
   await player.answer('0', '4', '4');
-  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal(await player.waitForEnding(), '');
   await player.page.close();
 });

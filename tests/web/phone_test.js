@@ -120,12 +120,23 @@ async function layout(player) {
   });
 }
 
+// The speed typed on the keypad: 300 ms a tick, so that the ball is still on
+// its way to the paddle's column when the test is done moving the paddle, on
+// however loaded a machine.
+async function typeSlowSpeed(player) {
+  await player.waitForOffer('100');
+  for (const key of ['3', '0', '0']) {
+    await player.tap(`#keypad [data-text="${key}"]`);
+  }
+  await player.tap('#keypad [data-edit="Enter"]');
+}
+
 test('a game on a phone, answered on the keypad and played by touch', async (t) => {
   const cases = [
     {name: 'upright', size: kPortrait, width: 40, height: 15,
       // The width typed on the keypad with a slip, mended with Backspace.
       answer: async (player) => {
-        await player.tapReady('100');
+        await typeSlowSpeed(player);
         await player.waitForOffer('30');
         for (const key of ['4', '9']) {
           await player.tap(`#keypad [data-text="${key}"]`);
@@ -137,7 +148,8 @@ test('a game on a phone, answered on the keypad and played by touch', async (t) 
       }},
     {name: 'sideways', size: kLandscape, width: 30, height: 15,
       answer: async (player) => {
-        for (const ready of ['100', '30', '15']) {
+        await typeSlowSpeed(player);
+        for (const ready of ['30', '15']) {
           await player.tapReady(ready);
         }
       }},
@@ -161,7 +173,7 @@ test('a game on a phone, answered on the keypad and played by touch', async (t) 
       assert.ok(shown.apart && shown.onScreen, JSON.stringify(shown));
       assert.ok(shown.fontSize >= 9 && shown.rows >= c.height + 2 && shown.cols >= c.width, JSON.stringify(shown));
       await player.tap('#escape');
-      assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+      assert.equal(await player.waitForEnding(), '');
       assert.deepEqual(checkFrames(await watch.stop(), c.width, c.height), [1, 2, 3, 2, 1]);
       assert.equal((await player.screen())[c.height + 1], 'Game Over');
       assert.equal(await player.centre('#controls'), null, 'no controls between games');
@@ -212,7 +224,7 @@ test('touches faster than ticks, on two controls at once, and sliding off a cont
       'no repeat from a finger slid off the control');
   await slid.end();
   await player.tap('#escape');
-  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal(await player.waitForEnding(), '');
   checkFrames(await watch.stop(), 60, 9);
   await player.page.close();
 });
@@ -239,7 +251,7 @@ test('turned sideways in a question and in a game, the board is still whole and 
   assert.ok(sideways.apart && sideways.onScreen && sideways.rows >= 17 && sideways.cols >= 30,
       JSON.stringify(sideways));
   await player.tap('#escape');
-  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal(await player.waitForEnding(), '');
   assert.deepEqual(checkFrames(await watch.stop(), 30, 15), [1, 2]);
   await player.page.close();
 });

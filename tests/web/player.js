@@ -154,9 +154,10 @@ class Player {
     });
   }
 
-  // What the page says under the terminal once the program has ended, or ''.
+  // What the page says under the terminal once the program has ended ('' for
+  // a game that ended as games do), or null while it runs.
   async ending() {
-    return this.page.$eval('#end', (end) => end.hidden ? '' : end.querySelector('#end-text').textContent);
+    return this.page.$eval('#end', (end) => end.hidden ? null : end.querySelector('#end-text').textContent);
   }
 
   // Waits until done(screen rows) holds; gives its result.

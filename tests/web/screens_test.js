@@ -1,0 +1,214 @@
+// The page on every screen, and for every way in: the first paint of a
+// phone, the sizes of the controls, a board too large for the screen, the
+// keyboard after Play again and on a touch screen, and what a screen reader
+// is given.
+//
+//   node screens_test.js SITE_FOLDER CHROMIUM
+'use strict';
+
+const assert = require('node:assert/strict');
+const {test} = require('node:test');
+const {siteAndBrowser, Player, kPortrait, kLandscape} = require('./player.js');
+
+const [site, chromium] = process.argv.slice(2);
+const shared = siteAndBrowser(site, chromium);
+
+const kStatus = /^\((\d+),(\d+)\) (\d+)$/;
+const kSmallPhone = {...kPortrait, width: 360, height: 640};
+const kDesktop = {width: 1000, height: 700};
+
+async function open(size) {
+  return Player.open(shared.chromium.browser, shared.server.url, size);
+}
+
+async function waitForPaddle(player, row) {
+  await player.waitFor((screen) => Number(kStatus.exec(screen[0])?.[3]) === row, `paddle in row ${row}`);
+}
+
+test('the first paint, before the page\'s script has run: Loading…, and on a phone no key-help line', async (t) => {
+  const cases = [
+    {name: 'a phone', size: kSmallPhone, help: false},
+    {name: 'a desktop', size: kDesktop, help: true},
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const page = await shared.chromium.browser.newPage();
+      await page.setViewport(c.size);
+      // The script never comes: what shows is the HTML and the CSS alone.
+      await page.setRequestInterception(true);
+      page.on('request', (request) => request.url().endsWith('/page.js') ? request.abort() : request.continue());
+      await page.goto(shared.server.url, {waitUntil: 'load'});
+      const shown = await page.evaluate(() => {
+        const visible = (id) => {
+          const box = document.getElementById(id).getBoundingClientRect();
+          return box.width > 0 && box.height > 0;
+        };
+        const loading = document.getElementById('loading').getBoundingClientRect();
+        const terminal = document.getElementById('terminal').getBoundingClientRect();
+        return {help: visible('help'), loading: document.getElementById('loading').innerText,
+          inTerminal: loading.top >= terminal.top && loading.bottom <= terminal.bottom};
+      });
+      assert.deepEqual(shown, {help: c.help, loading: 'Loading…', inTerminal: true});
+      await page.close();
+    });
+  }
+});
+
+test('a screen that reported no touch has the touch layout from its first touch', async () => {
+  const player = await open(kDesktop);
+  const shown = () => player.page.evaluate(() =>
+    ['help', 'keypad'].map((id) => document.getElementById(id).getBoundingClientRect().height > 0));
+  assert.deepEqual(await shown(), [true, false]);
+  await player.page.evaluate(() => window.dispatchEvent(new TouchEvent('touchstart')));
+  assert.deepEqual(await shown(), [false, true]);
+  await player.page.close();
+});
+
+// Every button shown, with its size in CSS pixels.
+async function buttons(player) {
+  return player.page.$$eval('button', (all) => all.map((button) => {
+    const box = button.getBoundingClientRect();
+    return {name: button.getAttribute('aria-label') || button.innerText, width: box.width, height: box.height};
+  }).filter((button) => button.width > 0));
+}
+
+test('on a 360 by 640 phone every control is 48 px or more each way; the keypad takes the half a question leaves', async () => {
+  const player = await open(kSmallPhone);
+  await player.waitForOffer('100');
+  const small = (shown) => shown.filter((button) => button.width < 48 || button.height < 48);
+  const keypad = await buttons(player);
+  assert.equal(keypad.length, 13, JSON.stringify(keypad));
+  assert.deepEqual(small(keypad), []);
+  const controlsTop = await player.page.$eval('#controls', (controls) => controls.getBoundingClientRect().top);
+  assert.ok(controlsTop <= 640 / 2, `the keypad starts ${controlsTop} px down`);
+  for (const ready of ['100', '30', '15']) {
+    await player.tapReady(ready);
+  }
+  await waitForPaddle(player, 1);
+  const pad = await buttons(player);
+  assert.deepEqual(pad.map((button) => button.name), ['Escape', 'Up', 'Down']);
+  assert.deepEqual(small(pad), []);
+  await player.tap('#escape');
+  await player.waitForEnding();
+  const again = await buttons(player);
+  assert.deepEqual(again.map((button) => button.name), ['Play again']);
+  assert.deepEqual(small(again), []);
+  await player.page.close();
+});
+
+test('a board that cannot fit even at the smallest font: one line beside the terminal says why', async (t) => {
+  const cases = [
+    {name: 'too wide, upright', size: kSmallPhone, board: ['200', '100'],
+      hint: "The board is wider than the screen: the paddle's column is off it. A smaller board would fit."},
+    {name: 'too tall, sideways', size: kLandscape, board: ['40', '60'],
+      hint: 'The board is taller than the screen: its bottom rows are off it. A smaller board, or the screen turned, would fit.'},
+    {name: 'one that fits', size: kSmallPhone, board: ['30', '15'], hint: null},
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const player = await open(c.size);
+      await player.answer('200', ...c.board);
+      await waitForPaddle(player, 1);
+      const hint = await player.page.$eval('#too-large', (line) => line.hidden ? null : line.innerText);
+      assert.equal(hint, c.hint);
+      if (hint) {
+        const apart = await player.page.evaluate(() => {
+          const line = document.getElementById('too-large').getBoundingClientRect();
+          const terminal = document.getElementById('terminal').getBoundingClientRect();
+          return line.top >= terminal.bottom && line.bottom <= innerHeight;
+        });
+        assert.ok(apart, 'the line under the terminal, on the screen');
+      }
+      await player.press('Escape');
+      await player.waitForEnding();
+      await player.page.close();
+    });
+  }
+});
+
+// A game answered and played from the keyboard alone, the focus where the
+// page left it: no click, no tap on the terminal.
+async function playByKeyboard(player) {
+  await player.waitForQuestion();
+  await player.answer('200', '30', '15');
+  await waitForPaddle(player, 1);
+  await player.press('ArrowDown');
+  await waitForPaddle(player, 2);
+  await player.press('Escape');
+  assert.equal(await player.waitForEnding(), '');
+}
+
+test('after Play again, however pressed, the keyboard reaches the game', async (t) => {
+  const ways = [
+    {name: 'by mouse', size: kDesktop, press: (player) => player.page.click('#again')},
+    {name: 'by Tab to it and Enter', size: kDesktop, press: async (player) => {
+      for (let tabs = 0; tabs < 5; tabs++) {
+        await player.press('Tab');
+        if (await player.page.evaluate(() => document.activeElement.id === 'again')) {
+          return player.press('Enter');
+        }
+      }
+      assert.fail('Tab never reached Play again');
+    }},
+    {name: 'by a tap', size: kPortrait, press: (player) => player.tap('#again')},
+  ];
+  for (const way of ways) {
+    await t.test(way.name, async () => {
+      const player = await open(way.size);
+      await player.answer('0', '4', '4');  // a game that ends at its first move
+      assert.equal(await player.waitForEnding(), '');
+      await way.press(player);
+      await playByKeyboard(player);
+      await player.page.close();
+    });
+  }
+});
+
+test('on a touch screen with a hardware keyboard the keys work at once; the on-screen keyboard waits to be asked for', async () => {
+  const player = await open(kPortrait);
+  const inputMode = () => player.page.evaluate(() =>
+    document.activeElement === window.paddleballTerminal.textarea ? document.activeElement.inputMode : 'not focused');
+  assert.equal(await inputMode(), 'none');
+  await playByKeyboard(player);
+  assert.equal(await inputMode(), 'none');
+  // A tap on the terminal in a question asks for it.
+  await player.tap('#again');
+  await player.waitForQuestion();
+  await player.tap('#terminal');
+  assert.equal(await inputMode(), 'numeric');
+  await player.page.close();
+});
+
+// The names and texts of the accessibility tree, flattened.
+async function spoken(page) {
+  const names = [];
+  const walk = (node) => {
+    if (node.name) {
+      names.push(node.name);
+    }
+    (node.children || []).forEach(walk);
+  };
+  walk(await page.accessibility.snapshot());
+  return names;
+}
+
+test('a screen reader is given the questions, the answer being typed and the end', async () => {
+  const player = await open(kDesktop);
+  assert.equal(await player.page.$('#loading'), null, 'Loading… gone once the question is asked');
+  assert.ok((await spoken(player.page)).includes('Enter the speed(The closer to 0 the faster)(100 recommended):'),
+      JSON.stringify(await spoken(player.page)));
+  await player.page.keyboard.type('12');
+  await player.page.waitForFunction(() => document.getElementById('spoken-typed').textContent === '12');
+  assert.ok((await spoken(player.page)).includes('12'));
+  await player.press('Enter');
+  await player.answer('30', '15');
+  await waitForPaddle(player, 1);
+  await player.press('Escape');
+  assert.equal(await player.waitForEnding(), '');
+  await player.page.waitForFunction(() => document.getElementById('spoken-line').textContent === 'Game Over',
+      {timeout: 20000});
+  assert.ok((await spoken(player.page)).includes('Game Over'), JSON.stringify(await spoken(player.page)));
+  // And the blinking cursor is gone from under it.
+  await player.page.waitForFunction(() => !document.querySelector('#terminal .xterm-cursor'), {timeout: 20000});
+  await player.page.close();
+});
