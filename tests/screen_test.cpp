@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -277,7 +278,8 @@ std::string readAvailable(int master) {
 
 // A frame whose write failed may have reached the terminal in part, or not
 // at all: the next frame is drawn whole, not as its difference from a frame
-// the screen never showed.
+// the screen never showed. The stream is not failed by it, or every later
+// frame would be dropped.
 TEST(FailedWrite, TheNextFrameIsDrawnWhole) {
     struct winsize size = {6, 30, 0, 0};
     int master, slave;
@@ -300,8 +302,7 @@ TEST(FailedWrite, TheNextFrameIsDrawnWhole) {
 
         ASSERT_EQ(dup2(full, fd), fd);
         frame("(3,3) 1\n| xyz\n");
-        EXPECT_FALSE(out.good());
-        out.clear();
+        EXPECT_TRUE(out.good());
 
         ASSERT_EQ(dup2(slave, fd), fd);
         frame("(4,4) 1\n|  o\n");
@@ -313,6 +314,91 @@ TEST(FailedWrite, TheNextFrameIsDrawnWhole) {
     for (int f : {fd, full, slave, master}) {
         close(f);
     }
+}
+
+// The rows of a screen with its trailing blanks cut, as Emulator::row()
+// gives them.
+std::string trimmed(std::string row) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    return row;
+}
+
+struct OneFailedWrite {
+    const char* name;
+    const char* variable;  // which write fails (tests/failing_write.cpp)
+    const char* value;
+};
+
+void PrintTo(const OneFailedWrite& f, std::ostream* os) {
+    *os << f.name;
+}
+
+class OneFailedWriteTest : public testing::TestWithParam<OneFailedWrite> {};
+
+// The built game, one of whose writes to the terminal fails (a library
+// preloaded into it refuses it with EIO): the game draws its next frame
+// whole and goes on drawing, and its last screen is the one a game without
+// the failure ends with, "Game Over" included. The game's own stream carries
+// on by itself: nothing here clears it.
+TEST_P(OneFailedWriteTest, TheScreenEndsAsWithout) {
+    const OneFailedWrite& fault = GetParam();
+    std::string tail;
+    const std::vector<testgame::Board> boards =
+        testgame::boardsOf(testgame::runPiped("10\n30\n15\n").out, "\x1b[H\x1b[2J", &tail);
+    ASSERT_FALSE(boards.empty());
+    ASSERT_EQ(tail, "Game Over");
+
+    testgame::PtyStart start;
+    start.beforeExec = [&] {
+        setenv(fault.variable, fault.value, 1);
+        setenv("LD_PRELOAD", PADDLEBALL_FAILING_WRITE, 1);
+        // The preloaded library comes ahead of a sanitizer's runtime.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS",
+               (std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+    };
+    PtyGame game(kRows, kCols, {}, start);
+    answer(game, 10, 30, 15);
+    Ending ending = game.wait();
+    EXPECT_TRUE(ending.exited(0)) << describe(ending);
+
+    const testgame::Board& last = boards.back();
+    EXPECT_EQ(game.row(0), last.status) << game.screen();
+    for (std::size_t i = 0; i < last.lines.size(); i++) {
+        EXPECT_EQ(game.row(static_cast<int>(i) + 1), trimmed(last.lines[i]))
+            << "row " << i + 1 << " of\n"
+            << game.screen();
+    }
+    EXPECT_EQ(game.row(static_cast<int>(last.lines.size()) + 1), "Game Over") << game.screen();
+    EXPECT_TRUE(cursorShown(game, kRows, kCols));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fails, OneFailedWriteTest,
+    testing::Values(OneFailedWrite{"AFrameMidGame", "PADDLEBALL_FAIL_WRITE", "8"},
+                    OneFailedWrite{"TheFirstFrame", "PADDLEBALL_FAIL_WRITE", "4"},
+                    OneFailedWrite{"GameOver", "PADDLEBALL_FAIL_WRITE_OF", "Game Over"}),
+    [](const testing::TestParamInfo<OneFailedWrite>& info) { return info.param.name; });
+
+// A terminal that hangs up under a game that is not told (its standard
+// output is the terminal, but not its controlling one): the next write fails
+// for good, and the game ends as a hang-up ends it, at once rather than
+// playing on blind or trying again and again.
+TEST(FailedWrite, ATerminalGoneEndsTheGameAsAHangUp) {
+    testgame::PtyStart start;
+    start.beforeExec = [] {
+        // Gives up the terminal as controlling terminal; it stays standard
+        // input and output. The hang-up that giving it up sends is ignored.
+        signal(SIGHUP, SIG_IGN);
+        ioctl(STDIN_FILENO, TIOCNOTTY);
+        signal(SIGHUP, SIG_DFL);
+    };
+    PtyGame game(kRows, kCols, {}, start);
+    answer(game, 1000, 30, 15);  // a tick a second: the game is far from over
+    ASSERT_TRUE(game.waitForText("(2,2) 1")) << game.screen();
+    game.hangUp();
+    Ending ending = game.wait();
+    EXPECT_TRUE(ending.killedBy(SIGHUP)) << describe(ending);
 }
 
 // ---- output that blocks ---------------------------------------------------
