@@ -405,12 +405,19 @@ TEST(FailedWrite, ATerminalGoneEndsTheGameAsAHangUp) {
 
 // Whether a process is waiting in a write to its standard output, as the
 // kernel tells in /proc/PID/syscall: the call's number, then its arguments.
+// On an output left non-blocking the game waits in poll() instead, which it
+// calls during play for nothing else.
 bool inWriteToStdout(pid_t pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
     long number = -1;
     std::string fd;
     file >> number >> fd;
-    return number == SYS_write && fd == "0x1";
+#ifdef SYS_poll
+    if (number == SYS_poll) {
+        return true;
+    }
+#endif
+    return (number == SYS_write && fd == "0x1") || number == SYS_ppoll;
 }
 
 // A game without a pause only ever waits in a write when the terminal does not
@@ -461,5 +468,90 @@ TEST(BlockedOutput, ASignalMeanwhileLeavesTheCursorShown) {
     EXPECT_TRUE(cursorShown(game, kBigRows, kBigCols));
     EXPECT_TRUE(testgame::sameModes(game.modes(), before));
 }
+
+// ---- a terminal left non-blocking --------------------------------------------
+
+// A terminal whose open file another program left non-blocking before the
+// game started: the file the game shares on its standard input and output,
+// held by the test too, to set the flag and see it afterwards.
+testgame::PtyStart nonBlocking() {
+    testgame::PtyStart start;
+    start.beforeExec = [] {
+        fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    };
+    start.holdTerminal = true;
+    return start;
+}
+
+bool stillNonBlocking(const PtyGame& game) {
+    return (fcntl(game.terminal(), F_GETFL) & O_NONBLOCK) != 0;
+}
+
+// Each answer typed once its question shows, so that the game finds nothing
+// to read at first.
+void answerWhenAsked(PtyGame& game, int speed, int width, int height) {
+    const char* prompts[] = {"(100 recommended): ", "(30 recommended): ", "(15 recommended): "};
+    const int answers[] = {speed, width, height};
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(game.waitFor([&] {
+            return game.beforeCursor().find(prompts[i]) != std::string::npos;
+        })) << game.screen();
+        game.type(std::to_string(answers[i]) + "\r");
+    }
+}
+
+// The answers are waited for and taken, and so are the keys.
+TEST(NonBlockingTerminal, AnswersAndKeysAreWaitedFor) {
+    PtyGame game(kRows, kCols, {}, nonBlocking());
+    struct termios before = game.modes();
+    answerWhenAsked(game, 50, 31, 9);
+    ASSERT_TRUE(game.waitFor([&] { return ballColumn(game) >= 3; })) << game.screen();
+    EXPECT_TRUE(showsBoardTop(game, 10, kCols, 31)) << game.screen();
+    EXPECT_EQ(game.row(9), "|______________________________") << game.screen();
+
+    game.press(VTERM_KEY_DOWN);
+    EXPECT_TRUE(game.waitForText(") 2")) << game.screen();  // the paddle on row 2
+    game.press(VTERM_KEY_ESCAPE);
+    Ending ending = game.wait();
+    EXPECT_TRUE(ending.exited(0)) << describe(ending);
+    EXPECT_NE(game.screen().find("Game Over"), std::string::npos) << game.screen();
+    EXPECT_TRUE(stillNonBlocking(game));
+    EXPECT_TRUE(testgame::sameModes(game.modes(), before));
+    EXPECT_TRUE(cursorShown(game, kRows, kCols));
+}
+
+class NonBlockingHeldBack : public testing::TestWithParam<WayOut> {};
+
+// The terminal stops reading a while: the game waits for it rather than
+// dropping frames, and once it reads again the game ends as it would have,
+// with the cursor shown and the terminal's modes and flag as they were.
+TEST_P(NonBlockingHeldBack, TheScreenCatchesUp) {
+    const WayOut& way = GetParam();
+    std::vector<testgame::Board> boards =
+        testgame::boardsOf(testgame::runPiped("0\n200\n60\n").out, "\x1b[H\x1b[2J");
+    ASSERT_FALSE(boards.empty());
+
+    PtyGame game(kBigRows, kBigCols, {}, nonBlocking());
+    struct termios before = game.modes();
+    answerWhenAsked(game, 0, 200, 60);  // nothing of the game read after these
+    ASSERT_TRUE(blockedOnOutput(game.pid()));
+    way.end(game);
+
+    Ending ending = game.wait();
+    EXPECT_TRUE(way.expected(ending)) << describe(ending);
+    if (ending.exited(0)) {
+        EXPECT_EQ(game.row(0), boards.back().status) << game.screen();
+        EXPECT_NE(game.screen().find("Game Over"), std::string::npos) << game.screen();
+    }
+    EXPECT_TRUE(cursorShown(game, kBigRows, kBigCols));
+    EXPECT_TRUE(testgame::sameModes(game.modes(), before));
+    EXPECT_TRUE(stillNonBlocking(game));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, NonBlockingHeldBack,
+    testing::Values(WayOut{"PlaysToItsEnd", 60, [](PtyGame&) {}, exitsWith(0)},
+                    WayOut{"ASignalMeanwhile", 60, sending(SIGTERM), killedBy(SIGTERM)}),
+    [](const testing::TestParamInfo<WayOut>& info) { return info.param.name; });
 
 }  // namespace
