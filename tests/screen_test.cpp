@@ -533,6 +533,7 @@ TEST_P(NonBlockingHeldBack, TheScreenCatchesUp) {
 
     PtyGame game(kBigRows, kBigCols, {}, nonBlocking());
     struct termios before = game.modes();
+    const std::string upBefore = game.bytesFor(VTERM_KEY_UP);
     answerWhenAsked(game, 0, 200, 60);  // nothing of the game read after these
     ASSERT_TRUE(blockedOnOutput(game.pid()));
     way.end(game);
@@ -545,6 +546,7 @@ TEST_P(NonBlockingHeldBack, TheScreenCatchesUp) {
     }
     EXPECT_TRUE(cursorShown(game, kBigRows, kBigCols));
     EXPECT_TRUE(testgame::sameModes(game.modes(), before));
+    EXPECT_EQ(game.bytesFor(VTERM_KEY_UP), upBefore) << "keypad transmit mode is off again";
     EXPECT_TRUE(stillNonBlocking(game));
 }
 
