@@ -148,7 +148,9 @@ Cursor FrameWriter::textEnd() const {
 // ---- drawing -----------------------------------------------------------------
 
 void FrameWriter::flush() {
-    if (!framing_ || !pending_) {
+    // A frame the screen may not show is drawn again at the next flush, even
+    // with nothing new written: after a failed write, the last one.
+    if (!framing_ || (!pending_ && !redraws_.asked())) {
         return;
     }
     pending_ = false;

@@ -145,7 +145,8 @@ public:
     void write(const char* text, std::size_t size);
     // The output is flushed: the screen is brought up to the frame written
     // so far (what is left over of the old frame below the text is erased)
-    // and the batch is ended.
+    // and the batch is ended. After redrawAll() the frame is drawn whole even
+    // when nothing new was written to it.
     void flush();
 
 private:

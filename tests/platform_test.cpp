@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/posix/terminal.h"
+#include "platform/posix/terminfo.h"
 #include "platform/window.h"
 
 namespace {
@@ -176,6 +177,58 @@ TEST(RawMode, GivingTheTerminalBackKeepsWhatWasTypedAhead) {
     EXPECT_EQ(std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0), typed);
     close(master);
     close(slave);
+}
+
+// A terminal whose output is full, written through a file left
+// non-blocking: giving it back waits until it reads again, and the string
+// that restores it (keypad transmit mode off) reaches it all the same.
+TEST(RawMode, GivingTheTerminalBackWaitsForAFullOutput) {
+    setenv("TERM", "xterm", 1);
+    const std::string keypadOff = terminal::capabilities().keypadOff;  // the child's too
+    ASSERT_FALSE(keypadOff.empty());
+    int master, slave, full[2];
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(pipe(full), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
+        terminal::enableRawMode(slave);
+        const std::string filler(4096, 'x');
+        while (write(slave, filler.data(), filler.size()) > 0) {
+        }
+        (void)!write(full[1], "f", 1);
+        terminal::disableRawMode();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(full[0], &c, 1), 1);  // the output is full now
+
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    std::string bytes;
+    int status = 0;
+    bool ended = false;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < deadline) {
+        const bool endedBefore = ended;
+        struct pollfd in = {master, POLLIN, 0};
+        poll(&in, 1, 10);
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(master, buf, sizeof buf)) > 0) {
+            bytes.append(buf, static_cast<std::size_t>(n));
+        }
+        if (endedBefore) {
+            break;  // read once more after the child ended
+        }
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GE(bytes.size(), keypadOff.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - keypadOff.size()), keypadOff);
+    for (int fd : {master, slave, full[0], full[1]}) {
+        close(fd);
+    }
 }
 
 TEST(RawMode, RefusesSomethingThatIsNotATerminal) {

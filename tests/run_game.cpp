@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -182,18 +183,35 @@ std::vector<Board> boardsOf(const std::string& out, const std::string& clear, st
 
 // ---- PtyGame --------------------------------------------------------------
 
-PtyGame::PtyGame(int rows, int cols, std::vector<std::string> argv) : terminal_(rows, cols) {
+PtyGame::PtyGame(int rows, int cols, std::vector<std::string> argv, PtyStart start)
+    : terminal_(rows, cols) {
     argv = orGame(std::move(argv));
     struct winsize size = {};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(cols);
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
+        std::abort();
+    }
+    pid_ = fork();
+    if (pid_ == 0) {  // as forkpty() does it
+        close(master_);
+        if (login_tty(slave) != 0) {
+            _exit(127);
+        }
         setenv("TERM", "xterm", 1);
+        if (start.beforeExec) {
+            start.beforeExec();
+        }
         execGame(argv);
     }
     if (pid_ < 0) {
         std::abort();
+    }
+    if (start.holdTerminal) {
+        slave_ = slave;
+    } else {
+        close(slave);
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
@@ -203,7 +221,17 @@ PtyGame::~PtyGame() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    close(master_);
+    hangUp();
+    if (slave_ >= 0) {
+        close(slave_);
+    }
+}
+
+void PtyGame::hangUp() {
+    if (master_ >= 0) {
+        close(master_);
+        master_ = -1;
+    }
 }
 
 void PtyGame::type(const std::string& bytes) {

@@ -60,11 +60,21 @@ std::vector<Board> boardsOf(const std::string& out, const std::string& clear,
 
 // ---- on a pseudo-terminal -------------------------------------------------
 
+// How a PtyGame starts, besides the defaults.
+struct PtyStart {
+    // Runs in the new process just before the program starts (a signal
+    // ignored, a flag set on the terminal's open file on standard input).
+    std::function<void()> beforeExec;
+    // The test keeps the terminal's open file description, the one the
+    // program has on its standard input and output (PtyGame::terminal()).
+    bool holdTerminal = false;
+};
+
 class PtyGame {
 public:
     // Starts argv (the game by default) on a new pseudo-terminal of the given
     // size, as the session leader with it as controlling terminal.
-    PtyGame(int rows, int cols, std::vector<std::string> argv = {});
+    PtyGame(int rows, int cols, std::vector<std::string> argv = {}, PtyStart start = {});
     ~PtyGame();
     PtyGame(const PtyGame&) = delete;
     PtyGame& operator=(const PtyGame&) = delete;
@@ -100,13 +110,20 @@ public:
     // Every byte the program has written so far, as the terminal read it.
     const std::string& output() const { return output_; }
 
+    // Closes the terminal's master side, as a terminal window closed does:
+    // the terminal hangs up. Nothing more is read.
+    void hangUp();
+
     struct termios modes() const;  // the terminal's modes as the game sees them
     pid_t pid() const { return pid_; }
+    // The program's terminal as held by the test (PtyStart::holdTerminal), or -1.
+    int terminal() const { return slave_; }
 
 private:
     void pump(int timeoutMs);
 
     int master_ = -1;
+    int slave_ = -1;
     pid_t pid_ = -1;
     bool reaped_ = false;
     Ending ending_;

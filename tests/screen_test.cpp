@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -277,7 +278,8 @@ std::string readAvailable(int master) {
 
 // A frame whose write failed may have reached the terminal in part, or not
 // at all: the next frame is drawn whole, not as its difference from a frame
-// the screen never showed.
+// the screen never showed. The stream is not failed by it, or every later
+// frame would be dropped.
 TEST(FailedWrite, TheNextFrameIsDrawnWhole) {
     struct winsize size = {6, 30, 0, 0};
     int master, slave;
@@ -300,8 +302,7 @@ TEST(FailedWrite, TheNextFrameIsDrawnWhole) {
 
         ASSERT_EQ(dup2(full, fd), fd);
         frame("(3,3) 1\n| xyz\n");
-        EXPECT_FALSE(out.good());
-        out.clear();
+        EXPECT_TRUE(out.good());
 
         ASSERT_EQ(dup2(slave, fd), fd);
         frame("(4,4) 1\n|  o\n");
@@ -315,16 +316,108 @@ TEST(FailedWrite, TheNextFrameIsDrawnWhole) {
     }
 }
 
+// The rows of a screen with its trailing blanks cut, as Emulator::row()
+// gives them.
+std::string trimmed(std::string row) {
+    row.erase(row.find_last_not_of(' ') + 1);
+    return row;
+}
+
+struct OneFailedWrite {
+    const char* name;
+    const char* variable;  // which write fails (tests/failing_write.cpp)
+    const char* value;
+};
+
+void PrintTo(const OneFailedWrite& f, std::ostream* os) {
+    *os << f.name;
+}
+
+class OneFailedWriteTest : public testing::TestWithParam<OneFailedWrite> {};
+
+// The built game, one of whose writes to the terminal fails (a library
+// preloaded into it refuses it with EIO): the game draws its next frame
+// whole and goes on drawing, and its last screen is the one a game without
+// the failure ends with, "Game Over" included. The game's own stream carries
+// on by itself: nothing here clears it.
+TEST_P(OneFailedWriteTest, TheScreenEndsAsWithout) {
+    const OneFailedWrite& fault = GetParam();
+    std::string tail;
+    const std::vector<testgame::Board> boards =
+        testgame::boardsOf(testgame::runPiped("10\n30\n15\n").out, "\x1b[H\x1b[2J", &tail);
+    ASSERT_FALSE(boards.empty());
+    ASSERT_EQ(tail, "Game Over");
+
+    testgame::PtyStart start;
+    start.beforeExec = [&] {
+        setenv(fault.variable, fault.value, 1);
+        setenv("LD_PRELOAD", PADDLEBALL_FAILING_WRITE, 1);
+        // The preloaded library comes ahead of a sanitizer's runtime.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS",
+               (std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+    };
+    PtyGame game(kRows, kCols, {}, start);
+    answer(game, 10, 30, 15);
+    Ending ending = game.wait();
+    EXPECT_TRUE(ending.exited(0)) << describe(ending);
+
+    const testgame::Board& last = boards.back();
+    EXPECT_EQ(game.row(0), last.status) << game.screen();
+    for (std::size_t i = 0; i < last.lines.size(); i++) {
+        EXPECT_EQ(game.row(static_cast<int>(i) + 1), trimmed(last.lines[i]))
+            << "row " << i + 1 << " of\n"
+            << game.screen();
+    }
+    EXPECT_EQ(game.row(static_cast<int>(last.lines.size()) + 1), "Game Over") << game.screen();
+    EXPECT_TRUE(cursorShown(game, kRows, kCols));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fails, OneFailedWriteTest,
+    testing::Values(OneFailedWrite{"AFrameMidGame", "PADDLEBALL_FAIL_WRITE", "8"},
+                    OneFailedWrite{"TheFirstFrame", "PADDLEBALL_FAIL_WRITE", "4"},
+                    OneFailedWrite{"GameOver", "PADDLEBALL_FAIL_WRITE_OF", "Game Over"}),
+    [](const testing::TestParamInfo<OneFailedWrite>& info) { return info.param.name; });
+
+// A terminal that hangs up under a game that is not told (its standard
+// output is the terminal, but not its controlling one): the next write fails
+// for good, and the game ends as a hang-up ends it, at once rather than
+// playing on blind or trying again and again.
+TEST(FailedWrite, ATerminalGoneEndsTheGameAsAHangUp) {
+    testgame::PtyStart start;
+    start.beforeExec = [] {
+        // Gives up the terminal as controlling terminal; it stays standard
+        // input and output. The hang-up that giving it up sends is ignored.
+        signal(SIGHUP, SIG_IGN);
+        ioctl(STDIN_FILENO, TIOCNOTTY);
+        signal(SIGHUP, SIG_DFL);
+    };
+    PtyGame game(kRows, kCols, {}, start);
+    answer(game, 1000, 30, 15);  // a tick a second: the game is far from over
+    ASSERT_TRUE(game.waitForText("(2,2) 1")) << game.screen();
+    game.hangUp();
+    Ending ending = game.wait();
+    EXPECT_TRUE(ending.killedBy(SIGHUP)) << describe(ending);
+}
+
 // ---- output that blocks ---------------------------------------------------
 
 // Whether a process is waiting in a write to its standard output, as the
 // kernel tells in /proc/PID/syscall: the call's number, then its arguments.
+// On an output left non-blocking the game waits in poll() instead, which it
+// calls during play for nothing else.
 bool inWriteToStdout(pid_t pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
     long number = -1;
     std::string fd;
     file >> number >> fd;
-    return number == SYS_write && fd == "0x1";
+#ifdef SYS_poll
+    if (number == SYS_poll) {
+        return true;
+    }
+#endif
+    return (number == SYS_write && fd == "0x1") || number == SYS_ppoll;
 }
 
 // A game without a pause only ever waits in a write when the terminal does not
@@ -375,5 +468,92 @@ TEST(BlockedOutput, ASignalMeanwhileLeavesTheCursorShown) {
     EXPECT_TRUE(cursorShown(game, kBigRows, kBigCols));
     EXPECT_TRUE(testgame::sameModes(game.modes(), before));
 }
+
+// ---- a terminal left non-blocking --------------------------------------------
+
+// A terminal whose open file another program left non-blocking before the
+// game started: the file the game shares on its standard input and output,
+// held by the test too, to set the flag and see it afterwards.
+testgame::PtyStart nonBlocking() {
+    testgame::PtyStart start;
+    start.beforeExec = [] {
+        fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+    };
+    start.holdTerminal = true;
+    return start;
+}
+
+bool stillNonBlocking(const PtyGame& game) {
+    return (fcntl(game.terminal(), F_GETFL) & O_NONBLOCK) != 0;
+}
+
+// Each answer typed once its question shows, so that the game finds nothing
+// to read at first.
+void answerWhenAsked(PtyGame& game, int speed, int width, int height) {
+    const char* prompts[] = {"(100 recommended): ", "(30 recommended): ", "(15 recommended): "};
+    const int answers[] = {speed, width, height};
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(game.waitFor([&] {
+            return game.beforeCursor().find(prompts[i]) != std::string::npos;
+        })) << game.screen();
+        game.type(std::to_string(answers[i]) + "\r");
+    }
+}
+
+// The answers are waited for and taken, and so are the keys.
+TEST(NonBlockingTerminal, AnswersAndKeysAreWaitedFor) {
+    PtyGame game(kRows, kCols, {}, nonBlocking());
+    struct termios before = game.modes();
+    answerWhenAsked(game, 50, 31, 9);
+    ASSERT_TRUE(game.waitFor([&] { return ballColumn(game) >= 3; })) << game.screen();
+    EXPECT_TRUE(showsBoardTop(game, 10, kCols, 31)) << game.screen();
+    EXPECT_EQ(game.row(9), "|______________________________") << game.screen();
+
+    game.press(VTERM_KEY_DOWN);
+    EXPECT_TRUE(game.waitForText(") 2")) << game.screen();  // the paddle on row 2
+    game.press(VTERM_KEY_ESCAPE);
+    Ending ending = game.wait();
+    EXPECT_TRUE(ending.exited(0)) << describe(ending);
+    EXPECT_NE(game.screen().find("Game Over"), std::string::npos) << game.screen();
+    EXPECT_TRUE(stillNonBlocking(game));
+    EXPECT_TRUE(testgame::sameModes(game.modes(), before));
+    EXPECT_TRUE(cursorShown(game, kRows, kCols));
+}
+
+class NonBlockingHeldBack : public testing::TestWithParam<WayOut> {};
+
+// The terminal stops reading a while: the game waits for it rather than
+// dropping frames, and once it reads again the game ends as it would have,
+// with the cursor shown and the terminal's modes and flag as they were.
+TEST_P(NonBlockingHeldBack, TheScreenCatchesUp) {
+    const WayOut& way = GetParam();
+    std::vector<testgame::Board> boards =
+        testgame::boardsOf(testgame::runPiped("0\n200\n60\n").out, "\x1b[H\x1b[2J");
+    ASSERT_FALSE(boards.empty());
+
+    PtyGame game(kBigRows, kBigCols, {}, nonBlocking());
+    struct termios before = game.modes();
+    const std::string upBefore = game.bytesFor(VTERM_KEY_UP);
+    answerWhenAsked(game, 0, 200, 60);  // nothing of the game read after these
+    ASSERT_TRUE(blockedOnOutput(game.pid()));
+    way.end(game);
+
+    Ending ending = game.wait();
+    EXPECT_TRUE(way.expected(ending)) << describe(ending);
+    if (ending.exited(0)) {
+        EXPECT_EQ(game.row(0), boards.back().status) << game.screen();
+        EXPECT_NE(game.screen().find("Game Over"), std::string::npos) << game.screen();
+    }
+    EXPECT_TRUE(cursorShown(game, kBigRows, kBigCols));
+    EXPECT_TRUE(testgame::sameModes(game.modes(), before));
+    EXPECT_EQ(game.bytesFor(VTERM_KEY_UP), upBefore) << "keypad transmit mode is off again";
+    EXPECT_TRUE(stillNonBlocking(game));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, NonBlockingHeldBack,
+    testing::Values(WayOut{"PlaysToItsEnd", 60, [](PtyGame&) {}, exitsWith(0)},
+                    WayOut{"ASignalMeanwhile", 60, sending(SIGTERM), killedBy(SIGTERM)}),
+    [](const testing::TestParamInfo<WayOut>& info) { return info.param.name; });
 
 }  // namespace

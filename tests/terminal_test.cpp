@@ -165,6 +165,49 @@ INSTANTIATE_TEST_SUITE_P(
                     WayOut{"Crash", "15", sending(SIGSEGV), killedBy(SIGSEGV)}),
     [](const testing::TestParamInfo<WayOut>& info) { return info.param.name; });
 
+// Started with a signal ignored (under nohup, or as a background job of a
+// script), the game leaves it ignored: when the signal comes it plays on and
+// takes keys, and at its end it gives the terminal back all the same.
+struct Ignored {
+    const char* name;
+    int sig;
+    std::function<void(PtyGame&)> send;
+};
+
+void PrintTo(const Ignored& i, std::ostream* os) {
+    *os << i.name;
+}
+
+class IgnoredSignalTest : public testing::TestWithParam<Ignored> {};
+
+TEST_P(IgnoredSignalTest, PlaysOnAndGivesTheTerminalBack) {
+    const Ignored& ignored = GetParam();
+    testgame::PtyStart start;
+    start.beforeExec = [sig = ignored.sig] { signal(sig, SIG_IGN); };
+    PtyGame game(kRows, kCols, {}, start);
+    struct termios before = game.modes();
+    const std::string upBefore = game.bytesFor(VTERM_KEY_UP);
+    answer(game, "50", "30", "15");
+    ASSERT_TRUE(game.waitFor([&] { return statusOf(game).paddle == 1; })) << game.screen();
+
+    ignored.send(game);
+    game.press(VTERM_KEY_DOWN);  // comes after the signal: the game takes it if it lives
+    EXPECT_TRUE(game.waitFor([&] { return statusOf(game).paddle == 2; })) << game.screen();
+    game.press(VTERM_KEY_ESCAPE);
+    Ending ending = game.wait();
+
+    EXPECT_TRUE(ending.exited(0)) << describe(ending);
+    EXPECT_TRUE(testgame::sameModes(game.modes(), before));
+    EXPECT_EQ(game.bytesFor(VTERM_KEY_UP), upBefore) << "keypad transmit mode is off again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredSignalTest,
+                         testing::Values(Ignored{"HangUp", SIGHUP, sending(SIGHUP)},
+                                         Ignored{"CtrlC", SIGINT, pressing("\x03")}),
+                         [](const testing::TestParamInfo<Ignored>& info) {
+                             return info.param.name;
+                         });
+
 // Standard output into a pipe whose reader goes away: the game dies by
 // SIGPIPE on its next board (dd passes on the prompts and about three boards),
 // and gives the terminal back first.

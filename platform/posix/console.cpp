@@ -1,5 +1,10 @@
-// Standard output on a POSIX system.
+// Standard output and input on a POSIX system.
+#include <poll.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <iostream>
+#include <streambuf>
 
 #include "platform/consoleoutput.h"
 #include "platform/posix/output.h"
@@ -13,3 +18,49 @@ std::unique_ptr<console::Output> console::openOutput() {
     }
     return std::make_unique<WholeWriteBuffer>(STDOUT_FILENO);
 }
+
+namespace {
+
+// Standard input as the game reads its answers: read(2), waiting with poll()
+// whenever the file says EAGAIN. A terminal's open file is shared with the
+// shell and whatever ran in it before, and a program may leave it
+// non-blocking; the C library's standard input then fails at once, and every
+// answer would be taken as missing. The flag itself is left alone: it belongs
+// to every process that shares the file, and nothing needs restoring
+// afterwards, however the game ends.
+class WaitingInput : public std::streambuf {
+public:
+    explicit WaitingInput(int fd) : fd_(fd) {}
+
+protected:
+    int_type underflow() override {
+        for (;;) {
+            const ssize_t n = read(fd_, buffer_, sizeof buffer_);
+            if (n > 0) {
+                setg(buffer_, buffer_, buffer_ + n);
+                return traits_type::to_int_type(buffer_[0]);
+            }
+            if (n < 0 && errno == EAGAIN) {
+                struct pollfd in = {fd_, POLLIN, 0};
+                poll(&in, 1, -1);
+            } else if (n == 0 || errno != EINTR) {
+                return traits_type::eof();  // the end of the input, or the terminal hung up
+            }
+        }
+    }
+
+private:
+    int fd_;
+    char buffer_[4096];
+};
+
+// Installed before main runs and removed after it returns, as standard
+// output's buffer is (platform/console.cpp).
+struct InputSetup {
+    WaitingInput input{STDIN_FILENO};
+    std::streambuf* previous = std::cin.rdbuf(&input);
+
+    ~InputSetup() { std::cin.rdbuf(previous); }
+} inputSetup;
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "platform/posix/output.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,16 @@
 #include "platform/controls.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/terminfo.h"
+
+namespace {
+
+// Whether the terminal on fd has hung up: a write there fails for good.
+bool hungUp(int fd) {
+    struct pollfd out = {fd, POLLOUT, 0};
+    return poll(&out, 1, 0) == 1 && (out.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+}  // namespace
 
 WholeWriteBuffer::int_type WholeWriteBuffer::overflow(int_type ch) {
     std::size_t used = static_cast<std::size_t>(pptr() - pbase());
@@ -82,18 +93,32 @@ void ScreenWriteBuffer::startFrame() {
 }
 
 int ScreenWriteBuffer::sync() {
+    if (gone_) {
+        return -1;
+    }
+    bool written;
     if (!frames_) {
-        return WholeWriteBuffer::sync();
+        written = WholeWriteBuffer::sync() == 0;
+    } else {
+        passTo(frames_->writer);
+        frames_->writer.flush();
+        written = writeAll(out_.data(), out_.size());
+        out_.clear();
+        if (!written) {
+            // What the terminal got of it is not known: the next flush draws
+            // the frame whole, even with nothing new written.
+            frames_->writer.redrawAll();
+        }
     }
-    passTo(frames_->writer);
-    frames_->writer.flush();
-    bool written = writeAll(out_.data(), out_.size());
-    out_.clear();
-    if (!written) {
-        // What the terminal got of it is not known.
-        frames_->writer.redrawAll();
+    if (!written && hungUp(fd())) {
+        gone_ = true;
+        // The terminal is gone but the game was not told (standard output is
+        // not its controlling terminal): it ends as a hang-up ends it, unless
+        // hang-ups are ignored, when it plays on without writing.
+        raise(SIGHUP);
+        return -1;
     }
-    return written ? 0 : -1;
+    return 0;
 }
 
 void ScreenWriteBuffer::finish() {

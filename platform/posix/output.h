@@ -46,6 +46,12 @@ private:
 // frame writer (platform/frames.h), which sends the terminal what changed
 // from one frame to the next, cut to the terminal's size, with the cursor
 // hidden. The text before the first frame (the questions) goes out as it is.
+//
+// A write that fails is not an error of the stream: the next flush draws the
+// whole frame, so the screen heals at once, and "Game Over" still reaches it.
+// (A stream marked bad would drop every later frame.) Only a terminal that
+// has hung up is: nothing more is written, and the game ends as the hang-up
+// itself would end it.
 class ScreenWriteBuffer : public WholeWriteBuffer {
 public:
     explicit ScreenWriteBuffer(int fd);
@@ -62,7 +68,8 @@ protected:
 private:
     struct Frames;  // set up at the first frame
     std::unique_ptr<Frames> frames_;
-    std::string out_;  // what goes to the terminal
+    std::string out_;    // what goes to the terminal
+    bool gone_ = false;  // the terminal has hung up
 };
 
 #endif

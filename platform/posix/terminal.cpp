@@ -1,5 +1,6 @@
 #include "platform/posix/terminal.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -30,13 +31,19 @@ volatile sig_atomic_t rawWanted = 0;   // between enableRawMode and disableRawMo
 volatile sig_atomic_t rawApplied = 0;  // the terminal is in raw mode right now
 
 // Blocks until all is written: a terminal that is not reading (paused, or its
-// output full) gets the restoring strings all the same once it reads again.
+// output full) gets the restoring strings all the same once it reads again,
+// even through a file left non-blocking.
 void writeAll(int fd, const std::string& text) {  // signal-safe
     const char* p = text.data();
     std::size_t left = text.size();
     while (left > 0) {
         ssize_t n = write(fd, p, left);
         if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno == EAGAIN) {
+            struct pollfd out = {fd, POLLOUT, 0};
+            poll(&out, 1, -1);
             continue;
         }
         if (n <= 0) {

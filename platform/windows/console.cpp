@@ -46,7 +46,7 @@ protected:
 private:
     bool writeBytes(std::string_view bytes);
     bool writeText(std::string_view text);
-    bool drawFrame(std::string_view text);
+    void drawFrame(std::string_view text);
     void widen(std::string_view text);
 
     static constexpr std::size_t kNoClear = std::string::npos;
@@ -110,23 +110,25 @@ std::streamsize ConsoleOutput::xsputn(const char* s, std::streamsize n) {
 }
 
 int ConsoleOutput::sync() {
-    bool ok = true;
     if (!console_) {
-        ok = writeBytes(text_);
+        const bool ok = writeBytes(text_);
         broken_ = broken_ || !ok;
-    } else {
-        std::string_view all(text_);
-        std::size_t before = clearAt_ == kNoClear ? all.size() : clearAt_;
-        if (before > 0) {
-            ok = writeText(all.substr(0, before));
-        }
-        if (clearAt_ != kNoClear) {
-            ok = drawFrame(all.substr(before)) && ok;
-        }
+        text_.clear();
+        return ok ? 0 : -1;
     }
-    text_.clear();
+    // On the console a failure is not an error of the stream, which would
+    // drop every later frame and "Game Over" with them: a frame that failed
+    // is drawn whole next time (drawFrame asks for it), and text that failed
+    // goes again at the next flush, ahead of what follows.
+    std::string_view all(text_);
+    const std::size_t before = clearAt_ == kNoClear ? all.size() : clearAt_;
+    const bool textWritten = before == 0 || writeText(all.substr(0, before));
+    if (clearAt_ != kNoClear) {
+        drawFrame(all.substr(before));
+    }
+    text_.resize(textWritten ? 0 : before);
     clearAt_ = kNoClear;
-    return ok ? 0 : -1;
+    return 0;
 }
 
 bool ConsoleOutput::writeBytes(std::string_view bytes) {
@@ -163,10 +165,11 @@ bool ConsoleOutput::writeText(std::string_view text) {
            0;
 }
 
-bool ConsoleOutput::drawFrame(std::string_view text) {
+void ConsoleOutput::drawFrame(std::string_view text) {
     CONSOLE_SCREEN_BUFFER_INFO info = prepared_;
     if (!isPrepared_ && !GetConsoleScreenBufferInfo(out_, &info)) {
-        return writeText(text);
+        writeText(text);
+        return;
     }
     isPrepared_ = false;  // the next frame looks again: the window may change
     SMALL_RECT window = info.srWindow;
@@ -215,7 +218,6 @@ bool ConsoleOutput::drawFrame(std::string_view text) {
     if (cursor.X != info.dwCursorPosition.X || cursor.Y != info.dwCursorPosition.Y) {
         SetConsoleCursorPosition(out_, cursor);
     }
-    return ok;
 }
 
 // The program's standard output, which Pause prepares the next frame of.

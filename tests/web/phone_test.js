@@ -255,3 +255,25 @@ test('turned sideways in a question and in a game, the board is still whole and 
   assert.deepEqual(checkFrames(await watch.stop(), 30, 15), [1, 2]);
   await player.page.close();
 });
+
+test('a digit typed, then the ready answer tapped: the recommended answer alone', async () => {
+  const player = await Player.open(shared.chromium.browser, shared.server.url, kPortrait);
+  await player.tapReady('100');
+  await player.waitForOffer('30');
+  // The ready answer shows the number it gives, and a screen reader names it.
+  const ready = await player.page.$('#ready');
+  const shown = await ready.evaluate((button) => button.innerText);
+  assert.equal(shown.replace('⏎', '').trim(), '30', `the ready answer shows ${JSON.stringify(shown)}`);
+  const {name} = await player.page.accessibility.snapshot({root: ready});
+  assert.deepEqual(name.match(/\d+/g), ['30'], `the ready answer is named ${JSON.stringify(name)}`);
+  await player.tap('#keypad [data-text="4"]');
+  await player.waitFor((screen) => screen.some((row) => row.endsWith('(30 recommended): 4')), 'the 4 typed');
+  await player.tap('#ready');
+  await player.tapReady('15');
+  await waitForPaddle(player, 1);
+  assert.equal((await player.screen())[1], ` ${'_'.repeat(29)}`, 'the board is not 30 wide');
+  // Without a key the ball soon passes the paddle.
+  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal((await player.screen())[16], 'Game Over');
+  await player.page.close();
+});

@@ -12,6 +12,7 @@ script would.
   oversized    a board larger than the console window, cut to its size
   ctrl-c       Ctrl-C during play
   ways-out     the console given back on every other way out of the program
+  redraw       the console's colours or window changed between two frames
 
 The console cases run in a tmux pane of fixed size, with Wine's console on
 it; every wait is for what the screen shows, with a time limit. Each ends by
@@ -350,8 +351,26 @@ def ways_out(build, helpers):
     check(not failures, "\n".join(failures))
 
 
+# The console changed under the frames: its colours, or its window moved
+# down the screen buffer. The next frame shows the whole board at once, every
+# cell in the console's colours, as console_redraw.exe reads the window back.
+def redraw(build, helpers):
+    failures = []
+    for change in ("colours", "scroll"):
+        with on_console(helpers, wine("console_redraw.exe", change)) as pane:
+            report = pane.wait_for(
+                "console_redraw's report",
+                lambda s: re.search(r"\[(whole frame shown|frame in part[^\]]*|the window cannot move)\]", s),
+                history=True).group(1)
+            if report == "whole frame shown":
+                pane.check_terminal_back()
+            else:
+                failures.append(f"{change}: {report}")
+    check(not failures, "\n".join(failures))
+
+
 CASES = {"piped": piped, "detached": detached, "typed": typed, "answers-file": answers_file, "too-small": too_small,
-         "oversized": oversized, "ctrl-c": ctrl_c, "ways-out": ways_out}
+         "oversized": oversized, "ctrl-c": ctrl_c, "ways-out": ways_out, "redraw": redraw}
 
 
 def main():
