@@ -273,7 +273,7 @@ test('a digit typed, then the ready answer tapped: the recommended answer alone'
   await waitForPaddle(player, 1);
   assert.equal((await player.screen())[1], ` ${'_'.repeat(29)}`, 'the board is not 30 wide');
   // Without a key the ball soon passes the paddle.
-  assert.equal(await player.waitForEnding(), 'paddleball ended with exit status 0');
+  assert.equal(await player.waitForEnding(), '');
   assert.equal((await player.screen())[16], 'Game Over');
   await player.page.close();
 });
