@@ -141,11 +141,11 @@ stop_server() {
 }
 
 # The ssh client's options: no user configuration, the throwaway host key
-# trusted, no password asked for.
+# trusted, and the empty password the only way in (no key is offered).
 ssh_options() {
     local dir=$1
-    echo -F /dev/null -p "$(cat "$dir/port")" -o UserKnownHostsFile=/dev/null \
-        -o StrictHostKeyChecking=no -o LogLevel=ERROR -o BatchMode=yes
+    echo -F /dev/null -o Port="$(cat "$dir/port")" -o UserKnownHostsFile=/dev/null \
+        -o StrictHostKeyChecking=no -o LogLevel=ERROR -o BatchMode=yes -o PubkeyAuthentication=no
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
