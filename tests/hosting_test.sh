@@ -15,8 +15,10 @@
 #   - a speed-0 game stopped by its CPU limit, a board too large for the
 #     address-space limit refused with the game's own message and status 1,
 #     and a session past its wall-clock time ended, the terminal sane after;
-#   - a client killed with SIGKILL, or stopped with SIGSTOP so that it
-#     answers no keep-alive, leaves no game running;
+#   - a client killed with SIGKILL leaves no game running; one stopped with
+#     SIGSTOP, so that it answers no keep-alive, neither: at a question the
+#     keep-alives end it, during a game (when sshd sends none) the session's
+#     wall-clock time;
 #   - a connection that never logs in is closed after LoginGraceTime, and
 #     MaxStartups and PerSourceMaxStartups drop the ones past their limits.
 # Needs root: sshd switches to the visitors' account.
@@ -161,7 +163,8 @@ serve main
 check_game() {
     open_pane game
     play game main
-    answer game 100 30 15
+    # A game of 400 columns lasts 40 s without a key.
+    answer game 100 400 15
     wait_for game '^\([0-9]+,[0-9]+\) 1$'
     screen game | grep -q 'rc ran' && fail "the visitor's ~/.ssh/rc ran"
     local pid tty size environment launcher
@@ -263,8 +266,8 @@ check_forwarding() {
 
 check_limits() {
     # Two seconds of processor time; a session of three seconds.
-    serve limits -e 's|--game=|--cpu=2 --game=|'
-    serve clock -e 's|--game=|--time=3 --game=|'
+    serve limits 's|--game=|--cpu=2 --game=|'
+    serve clock 's|--game=|--time=3 --game=|'
 
     open_pane busy
     play busy limits
@@ -287,27 +290,50 @@ check_limits() {
     echo "hosting: the CPU, address-space and wall-clock limits stop the game and say why, the terminal sane"
 }
 
+# dead_client NAME SIGNAL ANSWER...: a client that gets SIGNAL once the game
+# runs (after the answers given, so at a question when they are fewer than
+# three); prints the client's pid.
+dead_client() {
+    local name=$1 signal=$2 client
+    shift 2
+    open_pane "$name"
+    play "$name" alive
+    if (($# == 3)); then
+        answer "$name" "$@"
+        wait_for "$name" '^\([0-9]+,[0-9]+\) 1$'
+    else
+        wait_for "$name" 'Enter the speed'
+    fi
+    the_game alive >/dev/null
+    client=$(ps -o pid= --ppid "$("${tmux_[@]}" display-message -p -t "$name" '#{pane_pid}')")
+    kill "-$signal" $client
+    echo $client
+}
+
 check_dead_clients() {
-    # Keep-alives every second, three unanswered end the session.
-    serve alive -e 's/ClientAliveInterval 15/ClientAliveInterval 1/' \
-        -e 's/ClientAliveCountMax 4/ClientAliveCountMax 3/'
-    local signal client
-    for signal in KILL STOP; do
-        open_pane "dead-$signal"
-        play "dead-$signal" alive
-        answer "dead-$signal" 100 400 10
-        wait_for "dead-$signal" '^\([0-9]+,[0-9]+\) 1$'
-        the_game alive >/dev/null
-        client=$(ps -o pid= --ppid "$("${tmux_[@]}" display-message -p -t "dead-$signal" '#{pane_pid}')")
-        kill "-$signal" $client
-        no_game_after alive 20 "a client stopped by SIG$signal"
-        [ "$signal" = STOP ] && kill -CONT $client
-    done
+    # Keep-alives every second, three unanswered end the session; a session
+    # of 8 seconds.
+    serve alive 's/ClientAliveInterval 15/ClientAliveInterval 1/' \
+        's/ClientAliveCountMax 4/ClientAliveCountMax 3/' 's|--game=|--time=8 --game=|'
+    local client
+    dead_client killed KILL 100 400 10 >/dev/null
+    no_game_after alive 20 "a client killed with SIGKILL"
+    # A client that answers nothing while the game waits for an answer: the
+    # keep-alives end it.
+    client=$(dead_client asleep STOP)
+    no_game_after alive 7 "a client stopped with SIGSTOP at a question"
+    kill -CONT $client
+    # While the game draws, sshd sends no keep-alive (it sends them only after
+    # ClientAliveInterval seconds with nothing to do): the session's time
+    # ends the game.
+    client=$(dead_client asleep-in-game STOP 100 400 10)
+    no_game_after alive 20 "a client stopped with SIGSTOP during a game"
+    kill -CONT $client
 }
 
 check_unauthenticated() {
-    serve doorway -e 's/^LoginGraceTime .*/LoginGraceTime 2/' \
-        -e 's/^MaxStartups .*/MaxStartups 3/' -e 's/^PerSourceMaxStartups .*/PerSourceMaxStartups 2/'
+    serve doorway 's/^LoginGraceTime .*/LoginGraceTime 2/' \
+        's/^MaxStartups .*/MaxStartups 3/' 's/^PerSourceMaxStartups .*/PerSourceMaxStartups 2/'
     "${probe[@]}" grace "$(cat "$work/doorway/port")" 10 ||
         fail "a connection that never logs in was not closed after LoginGraceTime"
     "${probe[@]}" startups "$(cat "$work/doorway/port")" ||
