@@ -11,7 +11,7 @@
 #     client's terminal is as it was afterwards;
 #   - a command asked for gets the game, or without a terminal one line
 #     saying so, never the command's output; sftp and scp get nothing;
-#   - -L, -R and -D forwarding refused;
+#   - -L, -R and -D forwarding and tunnel devices (-w) refused;
 #   - a speed-0 game stopped by its CPU limit, a board too large for the
 #     address-space limit refused with the game's own message and status 1,
 #     and a session past its wall-clock time ended, the terminal sane after;
@@ -22,7 +22,7 @@
 #   - a connection that never logs in is closed after LoginGraceTime, and
 #     MaxStartups and PerSourceMaxStartups drop the ones past their limits.
 # Needs root: sshd switches to the visitors' account.
-# Usage: tests/hosting_test.sh GAME
+# Usage: tests/hosting_test.sh GAME   (HOSTING_CHECKS="limits ..." runs a few)
 set -euo pipefail
 game=$(realpath "$1")
 cd "$(dirname "$0")/.."
@@ -261,7 +261,23 @@ check_forwarding() {
         -R "0:127.0.0.1:$target" play@127.0.0.1 2>"$work/forward-R.err" || status=$?
     [ "$status" = 255 ] && grep -q 'remote port forwarding failed' "$work/forward-R.err" ||
         fail "-R: ssh exited $status with: $(cat "$work/forward-R.err")"
-    echo "hosting: -L, -D and -R forwarding refused"
+
+    # A tunnel device: the client opens its own first, which needs root and
+    # /dev/net/tun; the server's answer tells a refusal from a failure.
+    if [ -c /dev/net/tun ]; then
+        status=0
+        timeout 30 ssh $(ssh_options "$work/main") -v -N -o ExitOnForwardFailure=yes \
+            -w any:any play@127.0.0.1 2>"$work/tunnel.err" || status=$?
+        if grep -Eq 'Tunnel device open failed|sys_tun_open: failed' "$work/tunnel.err"; then
+            echo "hosting: SKIPPED: -w: this machine lets the client open no tunnel device"
+        else
+            grep -q 'Remote: Server has rejected tunnel device forwarding' "$work/tunnel.err" ||
+                fail "-w: ssh exited $status with: $(grep -v '^debug' "$work/tunnel.err")"
+        fi
+    else
+        echo "hosting: SKIPPED: -w: this machine has no /dev/net/tun"
+    fi
+    echo "hosting: -L, -D and -R forwarding and a tunnel device refused"
 }
 
 check_limits() {
@@ -290,44 +306,45 @@ check_limits() {
     echo "hosting: the CPU, address-space and wall-clock limits stop the game and say why, the terminal sane"
 }
 
-# dead_client NAME SIGNAL ANSWER...: a client that gets SIGNAL once the game
-# runs (after the answers given, so at a question when they are fewer than
-# three); prints the client's pid.
+# dead_client NAME SERVER SIGNAL ANSWER...: a client that gets SIGNAL once
+# the game runs (after the answers given, so at a question when they are
+# fewer than three); prints the client's pid.
 dead_client() {
-    local name=$1 signal=$2 client
-    shift 2
+    local name=$1 server=$2 signal=$3 client
+    shift 3
     open_pane "$name"
-    play "$name" alive
+    play "$name" "$server"
     if (($# == 3)); then
         answer "$name" "$@"
         wait_for "$name" '^\([0-9]+,[0-9]+\) 1$'
     else
         wait_for "$name" 'Enter the speed'
     fi
-    the_game alive >/dev/null
+    the_game "$server" >/dev/null
     client=$(ps -o pid= --ppid "$("${tmux_[@]}" display-message -p -t "$name" '#{pane_pid}')")
     kill "-$signal" $client
     echo $client
 }
 
 check_dead_clients() {
-    # Keep-alives every second, three unanswered end the session; a session
-    # of 8 seconds.
+    # Keep-alives every second, three unanswered end the session.
     serve alive 's/ClientAliveInterval 15/ClientAliveInterval 1/' \
-        's/ClientAliveCountMax 4/ClientAliveCountMax 3/' 's|--game=|--time=8 --game=|'
+        's/ClientAliveCountMax 4/ClientAliveCountMax 3/'
     local client
-    dead_client killed KILL 100 400 10 >/dev/null
+    dead_client killed alive KILL 100 400 10 >/dev/null
     no_game_after alive 20 "a client killed with SIGKILL"
     # A client that answers nothing while the game waits for an answer: the
     # keep-alives end it.
-    client=$(dead_client asleep STOP)
-    no_game_after alive 7 "a client stopped with SIGSTOP at a question"
+    client=$(dead_client asleep alive STOP)
+    no_game_after alive 10 "a client stopped with SIGSTOP at a question"
     kill -CONT $client
-    # While the game draws, sshd sends no keep-alive (it sends them only after
-    # ClientAliveInterval seconds with nothing to do): the session's time
-    # ends the game.
-    client=$(dead_client asleep-in-game STOP 100 400 10)
-    no_game_after alive 20 "a client stopped with SIGSTOP during a game"
+    # While the game draws, sshd sends no keep-alive (only after
+    # ClientAliveInterval seconds with nothing to do): the session's
+    # wall-clock time ends the game.
+    serve alive-clock 's/ClientAliveInterval 15/ClientAliveInterval 1/' \
+        's/ClientAliveCountMax 4/ClientAliveCountMax 3/' 's|--game=|--time=15 --game=|'
+    client=$(dead_client asleep-in-game alive-clock STOP 100 400 10)
+    no_game_after alive-clock 40 "a client stopped with SIGSTOP during a game"
     kill -CONT $client
 }
 
@@ -341,11 +358,10 @@ check_unauthenticated() {
     echo "hosting: LoginGraceTime, MaxStartups and PerSourceMaxStartups hold"
 }
 
-check_game
-check_commands
-check_file_transfer
-check_forwarding
-check_limits
-check_dead_clients
-check_unauthenticated
-echo "hosting: every check passed"
+checks=(game commands file_transfer forwarding limits dead_clients unauthenticated)
+# A few of them alone: HOSTING_CHECKS="limits dead_clients" tests/hosting_test.sh
+read -ra checks <<<"${HOSTING_CHECKS:-${checks[*]}}"
+for check in "${checks[@]}"; do
+    "check_$check"
+done
+echo "hosting: every check passed: ${checks[*]}"

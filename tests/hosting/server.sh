@@ -116,15 +116,11 @@ descendants() {
     done
 }
 
-# The games this server runs now.
+# The games this server runs now: the processes whose program is its copy of
+# the game.
 games() {
-    local dir=$1 exe
-    for exe in /proc/[0-9]*/exe; do
-        if [ "$(readlink "$exe" 2>/dev/null)" = "$dir/bin/paddleball" ]; then
-            exe=${exe#/proc/}
-            echo "${exe%/exe}"
-        fi
-    done
+    find /proc -mindepth 2 -maxdepth 2 -name exe -lname "$1/bin/paddleball" 2>/dev/null |
+        cut -d/ -f3
 }
 
 # Stops sshd and whatever its sessions left running.
