@@ -10,7 +10,8 @@
 #     which gets no environment but TERM and LANG; ~/.ssh/rc never runs; the
 #     client's terminal is as it was afterwards;
 #   - a command asked for gets the game, or without a terminal one line
-#     saying so, never the command's output; sftp and scp get nothing;
+#     saying so, never the command's output; sftp and scp get nothing; the
+#     empty password lets in no other account;
 #   - -L, -R and -D forwarding and tunnel devices (-w) refused;
 #   - a speed-0 game stopped by its CPU limit, a board too large for the
 #     address-space limit refused with the game's own message and status 1,
@@ -204,13 +205,18 @@ check_commands() {
         [ "$status" = 1 ] && [[ $out == *"needs a terminal"* ]] && [[ $out != *uid=* ]] &&
             [[ $out != *root:* ]] || fail "ssh host $command (no terminal) exited $status with: $out"
     done
+    # Only the visitors' account: another with an empty password is refused.
+    status=0
+    out=$(ssh_to main other@127.0.0.1 true </dev/null 2>&1) || status=$?
+    [ "$status" = 255 ] && [[ $out == *"Permission denied"* ]] ||
+        fail "another account with an empty password: ssh exited $status with: $out"
     open_pane command
     play command main cat /etc/passwd
     answer command 100 30 15
     screen command | grep -q 'root:' && fail "ssh -tt host cat /etc/passwd shows the file"
     wait_for command 'Game Over'
     ended command 0
-    echo "hosting: commands asked for get the game, or a line saying it needs a terminal"
+    echo "hosting: commands asked for get the game, or a line saying it needs a terminal; another account is refused"
 }
 
 check_file_transfer() {

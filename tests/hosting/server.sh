@@ -3,7 +3,8 @@
 # on a loopback port with a throwaway host key. It runs in a mount namespace
 # of its own where /etc/passwd and /etc/shadow are copies with the visitors'
 # account, "play", added (an empty password, a home of its own), so the
-# shipped drop-in is used as it stands, account and all, and nothing of this
+# shipped drop-in is used as it stands, account and all (and an account
+# "other", with an empty password too, that it must leave alone), and nothing of this
 # machine's accounts or ssh set-up changes.
 #
 # The configuration: a host that allows everything the drop-in takes back
@@ -45,7 +46,7 @@ start_server() {
     printf 'echo "~/.ssh/rc ran"\n' >"$dir/home/.ssh/rc"
 
     local uid=64123
-    while getent passwd "$uid" >/dev/null || getent group "$uid" >/dev/null; do
+    while getent passwd "$uid" "$((uid + 1))" >/dev/null || getent group "$uid" >/dev/null; do
         uid=$((uid + 1))
     done
     cp /etc/passwd "$dir/passwd"
@@ -54,6 +55,9 @@ start_server() {
     echo "play:x:$uid:$uid:paddleball visitor:$dir/home:/bin/sh" >>"$dir/passwd"
     echo "play::20000:0:99999:7:::" >>"$dir/shadow"
     echo "play:x:$uid:" >>"$dir/group"
+    # Another account with an empty password, which must not get in.
+    echo "other:x:$((uid + 1)):$uid:another account:$dir/home:/bin/sh" >>"$dir/passwd"
+    echo "other::20000:0:99999:7:::" >>"$dir/shadow"
     echo "$uid" >"$dir/uid"
 
     rm -f "$dir/host_key" "$dir/host_key.pub"
