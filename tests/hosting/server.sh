@@ -94,7 +94,8 @@ CONFIG
     unshare --mount --propagation private bash -c '
         dir=$1
         for file in passwd shadow group; do mount --bind "$dir/$file" "/etc/$file"; done
-        exec /usr/sbin/sshd -D -f "$dir/sshd_config" -E "$dir/sshd.log"' - "$dir" &
+        exec /usr/sbin/sshd -D -f "$dir/sshd_config" -E "$dir/sshd.log"' - "$dir" \
+        </dev/null >>"$dir/sshd.log" 2>&1 &
     echo $! >"$dir/server.pid"
     local deadline=$((SECONDS + 30))
     until python3 - "$port" 2>/dev/null <<'PY'; do
