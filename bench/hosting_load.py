@@ -265,9 +265,12 @@ def main():
     for n, mem, cpu, med, p99, _ in rows:
         print("| %d | %.2f MiB | %.2f%% of a core | %.2f ms | %.2f ms |" % (n, mem, cpu, med, p99))
     held = [n for n, _, _, med, _, _ in rows if med <= 2.0]
+    near = [n for n, _, _, med, _, _ in rows if med - statistics.median(lone) <= 2.0]
     print()
     print("sessions with a median overshoot of 2 ms or less: %s"
           % (max(held) if held else "none of those tried"))
+    print("sessions with a median overshoot within 2 ms of the lone game's: %s"
+          % (max(near) if near else "none of those tried"))
 
 
 if __name__ == "__main__":
