@@ -5,9 +5,10 @@ The server is the hosting tests' (tests/hosting/server.sh: OpenSSH's sshd on
 a loopback port, configured from server/paddleball.conf, the visitors'
 account logging in with its empty password). For each N, N clients
 (ssh -tt, each on a pseudo-terminal of 80 by 24 with TERM=xterm-256color)
-log in one after another, answer speed 100 and a board of 3000 by 15 (a
-game that lasts five minutes, cut to the screen), and press Up or Down
-every half second. Once all play, for WINDOW seconds:
+log in one after another, answer speed 100 and a board of 80 by 5 (on which
+the paddle, moved between its first two rows, misses no ball, so no game
+ends by itself), and press Down and Up by turns every half second. Once all
+play, for WINDOW seconds:
 
 - tick overshoot: each frame's arrival on the client's pseudo-terminal is
   timestamped (a read that follows the one before it by less than 20 ms is
@@ -45,7 +46,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SERVER = os.path.join(ROOT, "tests", "hosting", "server.sh")
 PAUSE = 0.100
 FRAME_GAP = 0.020
-KEYS = (b"\x1b[A", b"\x1b[B")
+KEYS = (b"\x1b[B", b"\x1b[A")  # Down, then Up
+ANSWERS = (b"100", b"80", b"5")
 
 
 class Client:
@@ -187,8 +189,12 @@ def measure(clients, selector, window, server_pid):
     start = time.monotonic()
     play(clients, selector, window)
     took = time.monotonic() - start
+    after = descendants(server_pid)
+    if len(after) != len(sessions):
+        raise RuntimeError("sessions ended during the window: %d processes, then %d"
+                           % (len(sessions), len(after)))
     cpu = sum(cpu_seconds(pid) - before for pid, before in cpu_before.items())
-    memory = sum(pss_kib(pid) for pid in descendants(server_pid))
+    memory = sum(pss_kib(pid) for pid in after)
     return overshoots(clients), cpu / took, memory
 
 
@@ -197,7 +203,7 @@ def lone_game(program, window):
     selector = selectors.DefaultSelector()
     client = Client([program])
     selector.register(client.fd, selectors.EVENT_READ, client)
-    answer(client, selector, (b"100", b"3000", b"15"))
+    answer(client, selector, ANSWERS)
     pump([client], selector, time.monotonic() + 2)
     play([client], selector, window)
     client.close()
@@ -238,7 +244,7 @@ def main():
                         client = Client(ssh)
                         selector.register(client.fd, selectors.EVENT_READ, client)
                         clients.append(client)
-                        answer(client, selector, (b"100", b"3000", b"15"))
+                        answer(client, selector, ANSWERS)
                     pump(clients, selector, time.monotonic() + 2)
                     ticks, cpu, memory = measure(clients, selector, args.window, server_pid)
                 finally:
