@@ -15,6 +15,8 @@
 #                 run under Wine
 #   web           the browser edition built with Emscripten, tested under
 #                 node and in headless Chromium
+#   hosting       the game hosted by OpenSSH's sshd (server/), each refusal
+#                 and limit checked from the client's side
 #   release       the downloads made twice and compared byte for byte, their
 #                 sums checked, the package checked by lintian, installed and
 #                 played, and the archives' contents (in a git checkout only:
@@ -32,7 +34,7 @@ cd "$(dirname "$0")/.."
 
 # The stages, in the order a whole run takes them. A new stage is a function
 # named stage_NAME below and its name here.
-stages=(format docs fuzz plain sanitize posix-strict windows web release packager)
+stages=(format docs fuzz plain sanitize posix-strict windows web hosting release packager)
 
 chosen=()
 for arg in "$@"; do
@@ -67,6 +69,9 @@ packages+=(desktop-file-utils appstream)
 [[ " ${chosen[*]} " != *" release "* ]] || packages+=(git)
 # brotli: the release's site is shipped compressed with it too.
 packages+=(brotli)
+# openssh-server and openssh-client: the hosting stage's sshd, ssh, sftp and
+# scp; iproute2: ss.
+packages+=(openssh-server openssh-client iproute2)
 # npm, for the npm packages the tests use (package-lock.json); Node.js from
 # elsewhere may bring its own.
 command -v npm >/dev/null || packages+=(npm)
@@ -156,6 +161,14 @@ stage_web() {
     EMSCRIPTEN_ROOT=${EMSCRIPTEN_ROOT:-$(em-config EMSCRIPTEN_ROOT)}
     export EMSCRIPTEN_ROOT
     cmake --workflow --preset web
+}
+
+stage_hosting() {
+    # The game of the plain build (built here when the stage runs alone),
+    # served by a real sshd that the test starts and stops itself.
+    cmake --preset plain >/dev/null
+    cmake --build --preset plain --target paddleball
+    bash tests/hosting_test.sh build/paddleball
 }
 
 stage_release() {

@@ -162,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WayOut{"CtrlBackslash", "15", pressing("\x1c"), killedBy(SIGQUIT)},
                     WayOut{"Terminate", "15", sending(SIGTERM), killedBy(SIGTERM)},
                     WayOut{"HangUp", "15", sending(SIGHUP), killedBy(SIGHUP)},
+                    WayOut{"CpuTimeLimit", "15", sending(SIGXCPU), killedBy(SIGXCPU)},
                     WayOut{"Crash", "15", sending(SIGSEGV), killedBy(SIGSEGV)}),
     [](const testing::TestParamInfo<WayOut>& info) { return info.param.name; });
 

@@ -155,7 +155,8 @@ void onResize(int) {
 
 // The signals handled while raw mode is on or the screen is taken. Those that
 // end the program restore the terminal, then let the program die by the same
-// signal so its parent sees how it ended; Ctrl-Z and fg hand the terminal over
+// signal so its parent sees how it ended (SIGXCPU: the CPU time limit a host
+// sets for each visitor); Ctrl-Z and fg hand the terminal over
 // and back.
 struct SignalHandler {
     int sig;
@@ -165,8 +166,8 @@ constexpr SignalHandler kHandlers[] = {
     {SIGINT, onDeadlySignal},  {SIGTERM, onDeadlySignal}, {SIGHUP, onDeadlySignal},
     {SIGQUIT, onDeadlySignal}, {SIGPIPE, onDeadlySignal}, {SIGSEGV, onDeadlySignal},
     {SIGABRT, onDeadlySignal}, {SIGBUS, onDeadlySignal},  {SIGFPE, onDeadlySignal},
-    {SIGILL, onDeadlySignal},  {SIGTSTP, onStop},         {SIGCONT, onContinue},
-    {SIGWINCH, onResize},
+    {SIGILL, onDeadlySignal},  {SIGXCPU, onDeadlySignal}, {SIGTSTP, onStop},
+    {SIGCONT, onContinue},     {SIGWINCH, onResize},
 };
 struct sigaction previousActions[std::size(kHandlers)];
 bool signalsHandled = false;

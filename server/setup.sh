@@ -1,0 +1,76 @@
+#!/bin/sh
+# Sets up this machine's OpenSSH server to give anyone who types
+# "ssh -t play@HOST" a game of paddleball, and nothing else. Run as root, once
+# the game is installed (the Debian package puts it in /usr/games).
+#   - the account "play": an empty password, /bin/sh as its shell (sshd runs
+#     the forced command through it), and a home it cannot write;
+#   - the session launcher in /usr/local/lib/paddleball/;
+#   - the drop-in /etc/ssh/sshd_config.d/paddleball.conf, included by the
+#     system's sshd_config (the line is added if it is missing);
+#   - sshd's configuration checked (sshd -t), and sshd reloaded.
+# Usage: sh server/setup.sh [--game=PATH]   (default /usr/games/paddleball)
+# Running it again changes nothing that is already in place.
+set -eu
+here=$(dirname "$0")
+game=/usr/games/paddleball
+for arg in "$@"; do
+    case $arg in
+    --game=*) game=${arg#*=} ;;
+    -h | --help)
+        sed -n '2,/^set -eu/p' "$0" | sed '$d; s/^# \{0,1\}//'
+        exit 0
+        ;;
+    *)
+        echo "setup.sh: unknown option '$arg' (see --help)" >&2
+        exit 2
+        ;;
+    esac
+done
+if [ "$(id -u)" -ne 0 ]; then
+    echo "setup.sh: run it as root" >&2
+    exit 1
+fi
+if ! [ -x "$game" ]; then
+    echo "setup.sh: no game at $game: install the package first, or name it with --game=PATH" >&2
+    exit 1
+fi
+if ! command -v sshd >/dev/null && ! [ -x /usr/sbin/sshd ]; then
+    echo "setup.sh: no sshd: apt-get install openssh-server" >&2
+    exit 1
+fi
+
+launcher=/usr/local/lib/paddleball/paddleball-session
+install -D -m 755 "$here/paddleball-session" "$launcher"
+
+# The home: empty, root's, with .hushlogin so that sshd prints no last login.
+home=/var/lib/paddleball
+install -d -m 755 -o root -g root "$home"
+install -m 644 -o root -g root /dev/null "$home/.hushlogin"
+if ! id play >/dev/null 2>&1; then
+    useradd --system --home-dir "$home" --no-create-home --shell /bin/sh \
+        --comment "paddleball visitor" play
+fi
+passwd --quiet --delete play
+
+# The drop-in, with the game's path when it is not the default one.
+dropin=/etc/ssh/sshd_config.d/paddleball.conf
+install -d -m 755 /etc/ssh/sshd_config.d
+if [ "$game" = /usr/games/paddleball ]; then
+    install -m 644 "$here/paddleball.conf" "$dropin"
+else
+    sed "s|^\( *ForceCommand $launcher\)\$|\1 --game=$game|" "$here/paddleball.conf" >"$dropin"
+    chmod 644 "$dropin"
+fi
+if ! grep -Eq '^Include +/etc/ssh/sshd_config\.d/\*\.conf' /etc/ssh/sshd_config; then
+    # First in the file: sshd keeps the first value it reads.
+    sed -i '1i Include /etc/ssh/sshd_config.d/*.conf' /etc/ssh/sshd_config
+fi
+
+mkdir -p /run/sshd
+/usr/sbin/sshd -t
+if [ -d /run/systemd/system ]; then
+    systemctl reload-or-restart ssh
+    echo "setup.sh: sshd reloaded; play with: ssh -t play@$(hostname)"
+else
+    echo "setup.sh: done; start or reload sshd (no systemd here), then play with: ssh -t play@$(hostname)"
+fi
