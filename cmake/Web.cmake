@@ -29,8 +29,10 @@ target_link_options(paddleball PRIVATE
   -sMAXIMUM_MEMORY=2GB)
 set_property(TARGET paddleball APPEND PROPERTY LINK_DEPENDS ${PADDLEBALL_WAITING_FUNCTIONS})
 
-# xterm.js and its addon that fits it to the window, pinned by the lock file
-# and installed by npm in the build folder, with the tests' own packages.
+# xterm.js and its addon that fits it to the window, and esbuild, pinned by
+# the lock file and installed by npm in the build folder, with the tests' own
+# packages. No package's install script is run: esbuild's, the only one, just
+# swaps its launcher for the binary it would start anyway.
 find_program(NPM npm)
 if(NOT NPM)
   message(FATAL_ERROR "npm is needed to build the page (Debian: npm)")
@@ -40,7 +42,7 @@ add_custom_command(
   OUTPUT ${npm_stamp}
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/package.json
           ${PROJECT_SOURCE_DIR}/package-lock.json ${PROJECT_BINARY_DIR}
-  COMMAND ${NPM} ci --no-audit --no-fund --loglevel=error
+  COMMAND ${NPM} ci --ignore-scripts --no-audit --no-fund --loglevel=error
   DEPENDS ${PROJECT_SOURCE_DIR}/package.json ${PROJECT_SOURCE_DIR}/package-lock.json
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   COMMENT "Installing the page's npm packages")
