@@ -29,8 +29,10 @@ target_link_options(paddleball PRIVATE
   -sMAXIMUM_MEMORY=2GB)
 set_property(TARGET paddleball APPEND PROPERTY LINK_DEPENDS ${PADDLEBALL_WAITING_FUNCTIONS})
 
-# xterm.js and its addon that fits it to the window, pinned by the lock file
-# and installed by npm in the build folder, with the tests' own packages.
+# xterm.js and its addon that fits it to the window, and esbuild, pinned by
+# the lock file and installed by npm in the build folder, with the tests' own
+# packages. No package's install script is run: esbuild's, the only one, just
+# swaps its launcher for the binary it would start anyway.
 find_program(NPM npm)
 if(NOT NPM)
   message(FATAL_ERROR "npm is needed to build the page (Debian: npm)")
@@ -40,31 +42,45 @@ add_custom_command(
   OUTPUT ${npm_stamp}
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/package.json
           ${PROJECT_SOURCE_DIR}/package-lock.json ${PROJECT_BINARY_DIR}
-  COMMAND ${NPM} ci --no-audit --no-fund --loglevel=error
+  COMMAND ${NPM} ci --ignore-scripts --no-audit --no-fund --loglevel=error
   DEPENDS ${PROJECT_SOURCE_DIR}/package.json ${PROJECT_SOURCE_DIR}/package-lock.json
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   COMMENT "Installing the page's npm packages")
 
 set(xterm ${PROJECT_BINARY_DIR}/node_modules/@xterm)
 set(site_source ${PROJECT_SOURCE_DIR}/platform/web/site)
-# The page's script is an ES module for each of its chapters.
-set(page_modules page.js terminal.js questions.js keys.js program.js offline.js)
 set(site_files)
-foreach(file ${page_modules} page.css manifest.webmanifest icon-192.png icon-512.png)
+foreach(file manifest.webmanifest icon-192.png icon-512.png)
   add_custom_command(
     OUTPUT ${site}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${site_source}/${file} ${site}/${file}
     DEPENDS ${site_source}/${file})
   list(APPEND site_files ${site}/${file})
 endforeach()
-# xterm.js and its addon as ES modules, which the page's script imports.
+# The page's script is an ES module for each of its chapters, which import
+# xterm.js and its addon by their packages' names. The site ships them as one
+# script, bundled and minified by esbuild (pinned by the lock file), and
+# xterm.js' style sheet in the page's own (page.css imports it): on a slow
+# mobile network every file asked for is a request time, and over HTTP/1.1 a
+# browser asks for six at a time. esbuild gives the same bytes from the same
+# sources, wherever the build folder is.
+set(page_modules page.js terminal.js questions.js keys.js program.js offline.js)
+list(TRANSFORM page_modules PREPEND ${site_source}/ OUTPUT_VARIABLE page_sources)
+set(esbuild ${CMAKE_COMMAND} -E env NODE_PATH=${PROJECT_BINARY_DIR}/node_modules
+    ${PROJECT_BINARY_DIR}/node_modules/.bin/esbuild --bundle --minify --log-level=warning)
 add_custom_command(
-  OUTPUT ${site}/xterm.mjs ${site}/xterm.css ${site}/addon-fit.mjs
-  COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/xterm/lib/xterm.mjs ${site}/xterm.mjs
-  COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/xterm/css/xterm.css ${site}/xterm.css
-  COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/addon-fit/lib/addon-fit.mjs ${site}/addon-fit.mjs
-  DEPENDS ${npm_stamp})
-list(APPEND site_files ${site}/xterm.mjs ${site}/xterm.css ${site}/addon-fit.mjs)
+  OUTPUT ${site}/page.js
+  COMMAND ${esbuild} --format=esm --outfile=${site}/page.js ${site_source}/page.js
+  DEPENDS ${page_sources} ${npm_stamp}
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+  COMMENT "Bundling the page's script")
+add_custom_command(
+  OUTPUT ${site}/page.css
+  COMMAND ${esbuild} --outfile=${site}/page.css ${site_source}/page.css
+  DEPENDS ${site_source}/page.css ${npm_stamp}
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+  COMMENT "Bundling the page's style sheet")
+list(APPEND site_files ${site}/page.js ${site}/page.css)
 # Their licences travel with them: both are MIT, whose notice must go with
 # every copy.
 add_custom_command(
@@ -78,18 +94,11 @@ list(APPEND site_files ${site}/xterm-LICENSE.txt ${site}/addon-fit-LICENSE.txt)
 # the service worker keeps the site's files under its name, every one of them
 # (the folder itself stands for index.html).
 set(kept "'./'")
-foreach(file index.html ${page_modules} page.css manifest.webmanifest icon-192.png icon-512.png xterm.mjs
-             xterm.css addon-fit.mjs xterm-LICENSE.txt addon-fit-LICENSE.txt paddleball.js
-             paddleball.wasm)
+foreach(file index.html page.js page.css manifest.webmanifest icon-192.png icon-512.png
+             xterm-LICENSE.txt addon-fit-LICENSE.txt paddleball.js paddleball.wasm)
   string(APPEND kept ", '${file}'")
 endforeach()
 set(SITE_FILES ${kept})
-# The page asks for all of its modules at once, not each when the one that
-# imports it has come.
-set(PAGE_MODULE_PRELOADS)
-foreach(file ${page_modules})
-  string(APPEND PAGE_MODULE_PRELOADS "<link rel=\"modulepreload\" href=\"${file}\">\n")
-endforeach()
 # The links to the source and the downloads: the repository's address, which
 # the pages workflow gives; a page built without one has no links.
 set(PADDLEBALL_REPOSITORY_URL "" CACHE STRING

@@ -113,7 +113,7 @@ stage_docs() {
     # The workflow files for a hosted CI are checked with action-validator,
     # from npm.
     python3 scripts/check-links.py
-    npm ci --no-audit --no-fund
+    npm ci --ignore-scripts --no-audit --no-fund
     for workflow in ci release pages; do
         npx --no-install action-validator ".github/workflows/$workflow.yml"
         echo "action-validator: .github/workflows/$workflow.yml is valid"

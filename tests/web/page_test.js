@@ -225,6 +225,23 @@ async function ownSite(t) {
   return own;
 }
 
+// Over HTTP/1.1 Chromium fetches six files from a host at a time; on a slow
+// mobile network a seventh waits for a whole request time more. What the
+// page itself names for later (its manifest and icon) does not count.
+test('a first visit asks for no more files before the first question than a browser fetches at once', async (t) => {
+  const own = await ownSite(t);
+  const page = await shared.chromium.browser.newPage();
+  const asked = [];
+  page.on('request', (request) => asked.push(new URL(request.url()).pathname));
+  await page.goto(own.url);
+  const player = new Player(page);
+  await player.waitForQuestion();
+  const files = new Set(asked.filter((file) => !['/', '/manifest.webmanifest', '/icon-192.png'].includes(file)));
+  assert.ok(files.has('/paddleball.wasm'), [...files].join(' '));
+  assert.ok(files.size <= 6, `${files.size} files: ${[...files].join(' ')}`);
+  await page.close();
+});
+
 test('a program that does not load: a message and Play again, which loads it anew', async (t) => {
   for (const file of ['/paddleball.wasm', '/paddleball.js']) {
     await t.test(`${file} missing`, async (t) => {

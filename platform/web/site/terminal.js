@@ -1,8 +1,8 @@
 // The terminal and its size: xterm.js in the middle of the page's terminal
 // box, at the largest font at which what it has to show fits the box, and
 // sized to that, no larger.
-import {Terminal} from './xterm.mjs';
-import {FitAddon} from './addon-fit.mjs';
+import {Terminal} from '@xterm/xterm';
+import {FitAddon} from '@xterm/addon-fit';
 
 // From the largest size that still looks like a terminal on a desktop down
 // to the smallest that stays legible on a phone; beyond that the board is
