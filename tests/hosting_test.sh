@@ -341,25 +341,33 @@ dead_client() {
 }
 
 check_dead_clients() {
-    # The shipped keep-alives.
+    # The shipped keep-alives: 4 unanswered, 15 s apart. OpenSSH 9.2 takes
+    # 9 to 10 intervals to drop a client that answers nothing at a question
+    # (136 and 150 s measured), not the 5 the settings suggest; 200 s allows
+    # for a loaded machine, and fails a drop-in without keep-alives or with
+    # much longer ones. The other checks run meanwhile.
     serve alive
-    local client start
-    dead_client killed alive KILL 100 400 10 >/dev/null
-    no_game_after alive 20 "a client killed with SIGKILL"
-    # A client that answers nothing while the game waits for an answer: the
-    # keep-alives end it, the shipped ones after a minute (4 of them, 15 s
-    # apart, unanswered) and at most one interval more.
-    client=$(dead_client asleep alive STOP)
-    no_game_after alive 90 "a client stopped with SIGSTOP at a question (the shipped keep-alives)"
-    kill -CONT $client
+    local asleep start
+    asleep=$(dead_client asleep alive STOP)
+    start=$SECONDS
+
+    serve gone
+    dead_client killed gone KILL 100 400 10 >/dev/null
+    no_game_after gone 20 "a client killed with SIGKILL"
     # While the game draws, sshd sends no keep-alive (only after
     # ClientAliveInterval seconds with nothing to do): the session's
     # wall-clock time ends the game. Here it is 15 s, the launcher's
     # --time, not the shipped hour.
     serve alive-clock 's|--game=|--time=15 --game=|'
+    local client
     client=$(dead_client asleep-in-game alive-clock STOP 100 400 10)
     no_game_after alive-clock 40 "a client stopped with SIGSTOP during a game (a session of 15 s)"
     kill -CONT $client
+
+    no_game_after alive $((200 - (SECONDS - start))) \
+        "a client stopped with SIGSTOP at a question (the shipped keep-alives)"
+    echo "hosting: that game was gone $((SECONDS - start)) s after its client stopped"
+    kill -CONT $asleep
 }
 
 check_unauthenticated() {
