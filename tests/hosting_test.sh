@@ -175,6 +175,10 @@ check_game() {
         fail "the game's environment is $environment"
     # The launcher runs timeout, which runs the game: what sshd passed on.
     launcher=$(parent "$(parent "$pid")")
+    # The session is the test's account, whose home holds the rc file, and
+    # not a "play" the machine may have.
+    tr '\0' '\n' <"/proc/$launcher/environ" | grep -qx "HOME=$work/main/home" ||
+        fail "the session's home is not the test's account's: $(tr '\0' ' ' <"/proc/$launcher/environ")"
     if tr '\0' '\n' <"/proc/$launcher/environ" | grep -Eq '^(FOO|LC_ALL)='; then
         fail "variables the visitor sent reached the session: $(tr '\0' ' ' <"/proc/$launcher/environ")"
     fi
