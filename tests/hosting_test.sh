@@ -403,10 +403,12 @@ check_cap() {
 }
 
 # whole_game NAME SERVER: a visitor in pane NAME plays a short game on the
-# server, to Game Over.
+# server, to Game Over. The visitor comes from an address of its own: the
+# account play that setup.sh makes has the same uid in every namespace, so
+# the launcher would count another test run's games from 127.0.0.1.
 whole_game() {
     open_pane "$1"
-    play "$1" "$2"
+    from=$(random_address) play "$1" "$2"
     answer "$1" 100 30 8
     wait_for "$1" '^\([0-9]+,[0-9]+\) 1$'
     "${tmux_[@]}" send-keys -t "$1" Escape
