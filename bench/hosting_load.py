@@ -1,38 +1,50 @@
 #!/usr/bin/env python3
-"""Load on the hosted game: N concurrent sessions through a real sshd.
+"""Load on the hosted game: N concurrent sessions through a real sshd, on one
+host or on several behind HAProxy.
 
-The server is the hosting tests' (tests/hosting/server.sh: OpenSSH's sshd on
-a loopback port, configured from server/paddleball.conf, the visitors'
-account logging in with its empty password). For each N, N clients
-(ssh -tt, each on a pseudo-terminal of 80 by 24 with TERM=xterm-256color)
-log in one after another, answer speed 100 and a board of 80 by 5 (on which
-the paddle, moved between its first two rows, misses no ball, so no game
-ends by itself), and press Down and Up by turns every half second. Once all
-play, for WINDOW seconds:
+The servers are the hosting tests' (tests/hosting/server.sh). With one host
+(the default), OpenSSH's sshd on a loopback address, configured from
+server/paddleball.conf, the visitors' account logging in with its empty
+password. With --hosts 2 or more, each host is a machine of its own set up by
+server/setup.sh --behind-balancer (the second and later with the first's
+host keys), and HAProxy runs the shipped server/haproxy.cfg in front of
+them. Every client comes from a loopback address of its own, as visitors do,
+so that no cap per address (the launcher's, or the balancer's) applies.
+
+For each N, N clients (ssh -tt, each on a pseudo-terminal of 80 by 24 with
+TERM=xterm-256color) log in one after another, answer speed 100 and a board
+of 80 by 5 (on which the paddle, moved between its first two rows, misses no
+ball, so no game ends by itself), and press Down and Up by turns every half
+second. Once all play, for WINDOW seconds:
 
 - tick overshoot: each frame's arrival on the client's pseudo-terminal is
   timestamped (a read that follows the one before it by less than 20 ms is
   part of the same frame); a tick's overshoot is the time between two frames
   less the pause of 100 ms. This is the period the visitor sees, so it
-  includes sshd's, ssh's and the reader's scheduling. The same is measured
-  for one game played alone on a local pseudo-terminal, without ssh.
+  includes sshd's, ssh's and the reader's scheduling (and HAProxy's). The
+  same is measured for one game played alone on a local pseudo-terminal,
+  without ssh. Besides all ticks together, each player's own median and 99th
+  percentile: the worst player's say whether one was left behind.
 - memory per session: the proportional set size (Pss, which shares each
-  shared page among the processes that map it) of all the server's session
+  shared page among the processes that map it) of all the hosts' session
   processes (sshd's two per session, the launcher, timeout and the game),
   over N;
 - CPU per session: their user and system time over the window, over N, as a
-  share of one core.
+  share of one core;
+- the balancer's own cost, with --hosts 2 or more: HAProxy's CPU over the
+  window, as a share of one core, and its memory (Pss and RSS).
 
-The clients run on the same machine as the server, so the machine carries
-both ends: the figures are a floor for a server of its own.
+The clients run on the same machine as the servers, so the machine carries
+every end: the figures are a floor for servers of their own.
 
 Usage (as root): bench/hosting_load.py [--program build/paddleball]
-                 [--sessions 10,50,100,200] [--window 20]
+                 [--sessions 10,50,100,200] [--window 20] [--hosts 1]
 """
 import argparse
 import fcntl
 import os
 import pty
+import random
 import selectors
 import signal
 import statistics
@@ -183,19 +195,49 @@ def pss_kib(pid):
     return 0
 
 
-def measure(clients, selector, window, server_pid):
-    sessions = descendants(server_pid)
+def rss_kib(pid):
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def games(pids):
+    """How many of the processes are games."""
+    count = 0
+    for pid in pids:
+        try:
+            with open("/proc/%d/comm" % pid) as f:
+                count += f.read().strip() == "paddleball"
+        except OSError:
+            pass
+    return count
+
+
+def measure(clients, selector, window, host_pids, balancer_pid):
+    sessions = [pid for host in host_pids for pid in descendants(host)]
     cpu_before = {pid: cpu_seconds(pid) for pid in sessions}
+    balancer_before = cpu_seconds(balancer_pid) if balancer_pid else 0.0
     start = time.monotonic()
     play(clients, selector, window)
     took = time.monotonic() - start
-    after = descendants(server_pid)
+    per_host = [descendants(host) for host in host_pids]
+    after = [pid for host in per_host for pid in host]
     if len(after) != len(sessions):
         raise RuntimeError("sessions ended during the window: %d processes, then %d"
                            % (len(sessions), len(after)))
     cpu = sum(cpu_seconds(pid) - before for pid, before in cpu_before.items())
     memory = sum(pss_kib(pid) for pid in after)
-    return overshoots(clients), cpu / took, memory
+    balancer = None
+    if balancer_pid:
+        balancer = ((cpu_seconds(balancer_pid) - balancer_before) / took,
+                    pss_kib(balancer_pid), rss_kib(balancer_pid))
+    return (overshoots(clients), [overshoots([c]) for c in clients], cpu / took, memory,
+            [games(host) for host in per_host], balancer)
 
 
 def lone_game(program, window):
@@ -210,11 +252,55 @@ def lone_game(program, window):
     return overshoots([client])
 
 
+def sources():
+    """Loopback addresses of their own for the clients, never the same twice."""
+    seen = set()
+    while True:
+        address = "127.%d.%d.%d" % (random.randint(1, 254), random.randint(0, 255),
+                                    random.randint(1, 254))
+        if address not in seen:
+            seen.add(address)
+            yield address
+
+
+def start(work, program, hosts):
+    """The servers: their processes' pids, the balancer's pid (or None), and
+    the ssh options that reach them."""
+    def server(*args):
+        subprocess.run(["bash", SERVER] + list(args), check=True, stdout=subprocess.PIPE)
+
+    def read(path):
+        with open(path) as f:
+            return f.read().strip()
+
+    host_dirs = [os.path.join(work, "host%d" % (i + 1)) for i in range(hosts)]
+    if hosts == 1:
+        server("start", host_dirs[0], program)
+        entry = host_dirs[0]
+        known = ["-o", "UserKnownHostsFile=/dev/null", "-o", "StrictHostKeyChecking=no"]
+    else:
+        keys = os.path.join(host_dirs[0], "host-keys")
+        for i, host in enumerate(host_dirs):
+            server("host", host, program, "--behind-balancer",
+                   *(["--host-keys=" + keys] if i else []))
+        entry = os.path.join(work, "balancer")
+        server("balancer", entry, *host_dirs)
+        known = ["-o", "UserKnownHostsFile=" + os.path.join(entry, "known_hosts"),
+                 "-o", "StrictHostKeyChecking=yes"]
+    ssh = ["ssh", "-F", "/dev/null", "-o", "HostName=" + read(os.path.join(entry, "address")),
+           "-o", "Port=" + read(os.path.join(entry, "port"))] + known + [
+               "-o", "LogLevel=ERROR", "-o", "BatchMode=yes", "-o", "PubkeyAuthentication=no"]
+    host_pids = [int(read(os.path.join(host, "server.pid"))) for host in host_dirs]
+    balancer_pid = None if hosts == 1 else int(read(os.path.join(entry, "server.pid")))
+    return host_dirs + ([entry] if hosts > 1 else []), host_pids, balancer_pid, ssh
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--program", default=os.path.join(ROOT, "build", "paddleball"))
     parser.add_argument("--sessions", default="10,50,100,200")
     parser.add_argument("--window", type=float, default=20.0)
+    parser.add_argument("--hosts", type=int, default=1)
     args = parser.parse_args()
     program = os.path.abspath(args.program)
 
@@ -225,53 +311,67 @@ def main():
     rows = []
     with tempfile.TemporaryDirectory() as work:
         os.chmod(work, 0o755)
-        subprocess.run(["bash", SERVER, "start", work, program], check=True,
-                       stdout=subprocess.PIPE)
+        dirs = []
         try:
-            with open(os.path.join(work, "server.pid")) as f:
-                server_pid = int(f.read())
-            with open(os.path.join(work, "port")) as f:
-                port = f.read().strip()
-            ssh = ["ssh", "-F", "/dev/null", "-o", "Port=" + port,
-                   "-o", "UserKnownHostsFile=/dev/null", "-o", "StrictHostKeyChecking=no",
-                   "-o", "LogLevel=ERROR", "-o", "BatchMode=yes",
-                   "-o", "PubkeyAuthentication=no", "-tt", "play@127.0.0.1"]
+            dirs, host_pids, balancer_pid, ssh = start(work, program, args.hosts)
+            addresses = sources()
             for n in (int(s) for s in args.sessions.split(",")):
                 selector = selectors.DefaultSelector()
                 clients = []
                 try:
                     for _ in range(n):
-                        client = Client(ssh)
+                        client = Client(ssh + ["-b", next(addresses), "-tt", "play@host"])
                         selector.register(client.fd, selectors.EVENT_READ, client)
                         clients.append(client)
                         answer(client, selector, ANSWERS)
                     pump(clients, selector, time.monotonic() + 2)
-                    ticks, cpu, memory = measure(clients, selector, args.window, server_pid)
+                    ticks, players, cpu, memory, spread, balancer = measure(
+                        clients, selector, args.window, host_pids, balancer_pid)
                 finally:
                     for client in clients:
                         client.close()
                     selector.close()
+                medians = [statistics.median(p) for p in players if p]
+                p99s = [percentile(p, 99) for p in players if p]
                 row = (n, memory / n / 1024, cpu / n * 100, statistics.median(ticks),
-                       percentile(ticks, 99), len(ticks))
+                       percentile(ticks, 99), len(ticks), max(medians), max(p99s), spread,
+                       balancer)
                 rows.append(row)
                 print("%d sessions: %.2f MiB and %.2f%% of a core per session, overshoot "
-                      "median %.2f ms, p99 %.2f ms (%d ticks)" % row, flush=True)
+                      "median %.2f ms, p99 %.2f ms (%d ticks); the worst player's median "
+                      "%.2f ms, p99 %.2f ms; games per host %s" % row[:9], flush=True)
+                if balancer:
+                    print("  HAProxy: %.2f%% of a core, Pss %.2f MiB, RSS %.2f MiB"
+                          % (balancer[0] * 100, balancer[1] / 1024, balancer[2] / 1024),
+                          flush=True)
                 # The sessions end once their clients are gone.
                 deadline = time.monotonic() + 60
-                while descendants(server_pid) and time.monotonic() < deadline:
+                while (any(descendants(pid) for pid in host_pids)
+                       and time.monotonic() < deadline):
                     time.sleep(0.2)
         finally:
-            subprocess.run(["bash", SERVER, "stop", work], check=False)
+            for path in dirs:
+                subprocess.run(["bash", SERVER, "stop", path], check=False)
 
     print()
-    print("| sessions | memory per session | CPU per session | overshoot median | overshoot p99 |")
-    print("|---|---|---|---|---|")
-    print("| 1, local, no ssh | | | %.2f ms | %.2f ms |"
+    print("| sessions | hosts | memory per session | CPU per session | overshoot median "
+          "| overshoot p99 | worst player's median | worst player's p99 |")
+    print("|---|---|---|---|---|---|---|---|")
+    print("| 1, local, no ssh | | | | %.2f ms | %.2f ms | | |"
           % (statistics.median(lone), percentile(lone, 99)))
-    for n, mem, cpu, med, p99, _ in rows:
-        print("| %d | %.2f MiB | %.2f%% of a core | %.2f ms | %.2f ms |" % (n, mem, cpu, med, p99))
-    held = [n for n, _, _, med, _, _ in rows if med <= 2.0]
-    near = [n for n, _, _, med, _, _ in rows if med - statistics.median(lone) <= 2.0]
+    for n, mem, cpu, med, p99, _, worst, worst99, spread, _ in rows:
+        print("| %d | %s | %.2f MiB | %.2f%% of a core | %.2f ms | %.2f ms | %.2f ms | %.2f ms |"
+              % (n, " + ".join(str(g) for g in spread), mem, cpu, med, p99, worst, worst99))
+    if args.hosts > 1:
+        print()
+        print("| sessions | HAProxy's CPU | HAProxy's Pss | HAProxy's RSS |")
+        print("|---|---|---|---|")
+        for row in rows:
+            balancer = row[9]
+            print("| %d | %.2f%% of a core | %.2f MiB | %.2f MiB |"
+                  % (row[0], balancer[0] * 100, balancer[1] / 1024, balancer[2] / 1024))
+    held = [row[0] for row in rows if row[3] <= 2.0]
+    near = [row[0] for row in rows if row[3] - statistics.median(lone) <= 2.0]
     print()
     print("sessions with a median overshoot of 2 ms or less: %s"
           % (max(held) if held else "none of those tried"))

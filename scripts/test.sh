@@ -70,8 +70,8 @@ packages+=(desktop-file-utils appstream)
 # brotli: the release's site is shipped compressed with it too.
 packages+=(brotli)
 # openssh-server and openssh-client: the hosting stage's sshd, ssh, sftp and
-# scp; iproute2: ss.
-packages+=(openssh-server openssh-client iproute2)
+# scp; haproxy: its balancer in front of two hosts; iproute2: ss.
+packages+=(openssh-server openssh-client haproxy iproute2)
 # npm, for the npm packages the tests use (package-lock.json); Node.js from
 # elsewhere may bring its own.
 command -v npm >/dev/null || packages+=(npm)

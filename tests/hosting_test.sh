@@ -95,12 +95,12 @@ wait_for() {
     done
 }
 
-# play NAME SERVER [SSH_ARGUMENT...]: ssh -tt to the server in the pane; the
-# shell then writes ssh's exit status.
+# play NAME SERVER [SSH_ARGUMENT...]: ssh -tt to the server in the pane (from
+# the address $from if it is set); the shell then writes ssh's exit status.
 play() {
     local name=$1 dir=$work/$2
     shift 2
-    type_line "$name" "ssh $(ssh_options "$dir") -tt -o SetEnv='LANG=C.UTF-8 LC_ALL=C.UTF-8 FOO=visitor' play@127.0.0.1 $*; echo \"ssh exited \$?\""
+    type_line "$name" "ssh $(ssh_options "$dir") ${from:+-b $from }-tt -o SetEnv='LANG=C.UTF-8 LC_ALL=C.UTF-8 FOO=visitor' play@host $*; echo \"ssh exited \$?\""
 }
 
 answer() {
@@ -175,6 +175,10 @@ check_game() {
         fail "the game's environment is $environment"
     # The launcher runs timeout, which runs the game: what sshd passed on.
     launcher=$(parent "$(parent "$pid")")
+    # The session is the test's account, whose home holds the rc file, and
+    # not a "play" the machine may have.
+    tr '\0' '\n' <"/proc/$launcher/environ" | grep -qx "HOME=$work/main/home" ||
+        fail "the session's home is not the test's account's: $(tr '\0' ' ' <"/proc/$launcher/environ")"
     if tr '\0' '\n' <"/proc/$launcher/environ" | grep -Eq '^(FOO|LC_ALL)='; then
         fail "variables the visitor sent reached the session: $(tr '\0' ' ' <"/proc/$launcher/environ")"
     fi
@@ -201,7 +205,7 @@ check_commands() {
     local out status
     for command in "/bin/sh -c id" "cat /etc/passwd"; do
         status=0
-        out=$(ssh_to main play@127.0.0.1 "$command" </dev/null 2>&1) || status=$?
+        out=$(ssh_to main play@host "$command" </dev/null 2>&1) || status=$?
         [ "$status" = 1 ] && [[ $out == *"needs a terminal"* ]] && [[ $out != *uid=* ]] &&
             [[ $out != *root:* ]] || fail "ssh host $command (no terminal) exited $status with: $out"
     done
@@ -221,13 +225,13 @@ check_commands() {
 
 check_file_transfer() {
     local status=0 out
-    out=$(echo "get /etc/passwd $work/by-sftp" | sftp $(ssh_options "$work/main") -b - play@127.0.0.1 2>&1) ||
+    out=$(echo "get /etc/passwd $work/by-sftp" | sftp $(ssh_options "$work/main") -b - play@host 2>&1) ||
         status=$?
     [ "$status" != 0 ] && ! [ -e "$work/by-sftp" ] || fail "sftp exited $status: $out"
     for legacy in "" -O; do
         status=0
         # shellcheck disable=SC2046,SC2086
-        out=$(scp $legacy $(ssh_options "$work/main") play@127.0.0.1:/etc/passwd "$work/by-scp" 2>&1) ||
+        out=$(scp $legacy $(ssh_options "$work/main") play@host:/etc/passwd "$work/by-scp" 2>&1) ||
             status=$?
         [ "$status" != 0 ] && ! [ -e "$work/by-scp" ] || fail "scp $legacy exited $status: $out"
     done
@@ -243,28 +247,34 @@ listening() {
     done
 }
 
+# A port on 127.0.0.1 that nobody listens on now, for the client's forwards.
+free_port() {
+    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
 check_forwarding() {
-    local port target client
+    local port target address client
+    address=$(cat "$work/main/address")
     target=$(cat "$work/main/port")
     port=$(free_port)
-    ssh_to main -N -L "$port:127.0.0.1:$target" play@127.0.0.1 2>"$work/forward-L.err" &
+    ssh_to main -N -L "$port:$address:$target" play@host 2>"$work/forward-L.err" &
     client=$!
     listening "$port"
-    "${probe[@]}" through "$port" || fail "-L forwarded a connection to sshd"
+    "${probe[@]}" through 127.0.0.1 "$port" || fail "-L forwarded a connection to sshd"
     kill "$client"
     wait "$client" || true
 
     port=$(free_port)
-    ssh_to main -N -D "$port" play@127.0.0.1 2>"$work/forward-D.err" &
+    ssh_to main -N -D "$port" play@host 2>"$work/forward-D.err" &
     client=$!
     listening "$port"
-    "${probe[@]}" socks "$port" "$target" || fail "-D forwarded a connection to sshd"
+    "${probe[@]}" socks 127.0.0.1 "$port" "$address" "$target" || fail "-D forwarded a connection to sshd"
     kill "$client"
     wait "$client" || true
 
     local status=0
     timeout 30 ssh $(ssh_options "$work/main") -N -o ExitOnForwardFailure=yes \
-        -R "0:127.0.0.1:$target" play@127.0.0.1 2>"$work/forward-R.err" || status=$?
+        -R "0:$address:$target" play@host 2>"$work/forward-R.err" || status=$?
     [ "$status" = 255 ] && grep -q 'remote port forwarding failed' "$work/forward-R.err" ||
         fail "-R: ssh exited $status with: $(cat "$work/forward-R.err")"
 
@@ -273,7 +283,7 @@ check_forwarding() {
     if [ -c /dev/net/tun ]; then
         status=0
         timeout 30 ssh $(ssh_options "$work/main") -v -N -o ExitOnForwardFailure=yes \
-            -w any:any play@127.0.0.1 2>"$work/tunnel.err" || status=$?
+            -w any:any play@host 2>"$work/tunnel.err" || status=$?
         if grep -Eq 'Tunnel device open failed|sys_tun_open: failed' "$work/tunnel.err"; then
             echo "hosting: SKIPPED: -w: this machine lets the client open no tunnel device"
         else
@@ -303,6 +313,8 @@ check_limits() {
     answer huge 100 5000 5000
     wait_for huge '^Not enough memory for a matrix of 5000 by 5000 elements$'
     ended huge 1
+    # The game's own message alone: the launcher adds nothing to it.
+    ! screen huge | grep -q goodbye || fail "a board too large: the launcher added to the game's message: $(screen huge)"
 
     open_pane clock
     play clock clock
@@ -333,38 +345,166 @@ dead_client() {
 }
 
 check_dead_clients() {
-    # Keep-alives every second, three unanswered end the session.
-    serve alive 's/ClientAliveInterval 15/ClientAliveInterval 1/' \
-        's/ClientAliveCountMax 4/ClientAliveCountMax 3/'
-    local client
-    dead_client killed alive KILL 100 400 10 >/dev/null
-    no_game_after alive 20 "a client killed with SIGKILL"
-    # A client that answers nothing while the game waits for an answer: the
-    # keep-alives end it.
-    client=$(dead_client asleep alive STOP)
-    no_game_after alive 10 "a client stopped with SIGSTOP at a question"
-    kill -CONT $client
+    # The shipped keep-alives: 4 unanswered, 15 s apart. OpenSSH 9.2 takes
+    # 9 to 10 intervals to drop a client that answers nothing at a question
+    # (136 and 150 s measured), not the 5 the settings suggest; 200 s allows
+    # for a loaded machine, and fails a drop-in without keep-alives or with
+    # much longer ones. The other checks run meanwhile.
+    serve alive
+    local asleep start
+    asleep=$(dead_client asleep alive STOP)
+    start=$SECONDS
+
+    serve gone
+    dead_client killed gone KILL 100 400 10 >/dev/null
+    no_game_after gone 20 "a client killed with SIGKILL"
     # While the game draws, sshd sends no keep-alive (only after
     # ClientAliveInterval seconds with nothing to do): the session's
-    # wall-clock time ends the game.
-    serve alive-clock 's/ClientAliveInterval 15/ClientAliveInterval 1/' \
-        's/ClientAliveCountMax 4/ClientAliveCountMax 3/' 's|--game=|--time=15 --game=|'
+    # wall-clock time ends the game. Here it is 15 s, the launcher's
+    # --time, not the shipped hour.
+    serve alive-clock 's|--game=|--time=15 --game=|'
+    local client
     client=$(dead_client asleep-in-game alive-clock STOP 100 400 10)
-    no_game_after alive-clock 40 "a client stopped with SIGSTOP during a game"
+    no_game_after alive-clock 40 "a client stopped with SIGSTOP during a game (a session of 15 s)"
     kill -CONT $client
+
+    no_game_after alive $((200 - (SECONDS - start))) \
+        "a client stopped with SIGSTOP at a question (the shipped keep-alives)"
+    echo "hosting: that game was gone $((SECONDS - start)) s after its client stopped"
+    kill -CONT $asleep
 }
 
 check_unauthenticated() {
-    serve doorway 's/^LoginGraceTime .*/LoginGraceTime 2/' \
-        's/^MaxStartups .*/MaxStartups 3/' 's/^PerSourceMaxStartups .*/PerSourceMaxStartups 2/'
-    "${probe[@]}" grace "$(cat "$work/doorway/port")" 10 ||
-        fail "a connection that never logs in was not closed after LoginGraceTime"
-    "${probe[@]}" startups "$(cat "$work/doorway/port")" ||
+    # The shipped drop-in as it stands. A connection that never logs in is
+    # gone within half a minute (the shipped LoginGraceTime is 20 s).
+    serve doorway
+    local address port
+    address=$(cat "$work/doorway/address")
+    port=$(cat "$work/doorway/port")
+    "${probe[@]}" grace "$address" "$port" 30 ||
+        fail "a connection that never logs in was not closed within 30 s"
+    "${probe[@]}" startups "$address" "$port" ||
         fail "MaxStartups or PerSourceMaxStartups let a connection past its limit"
-    echo "hosting: LoginGraceTime, MaxStartups and PerSourceMaxStartups hold"
+    echo "hosting: LoginGraceTime, MaxStartups and PerSourceMaxStartups hold as shipped"
 }
 
-checks=(game commands file_transfer forwarding limits dead_clients unauthenticated)
+# random_address: a loopback address for a visitor to come from.
+random_address() { free_address | cut -d' ' -f1; }
+
+check_cap() {
+    # The launcher's default: 4 games at once from one address.
+    serve capped
+    # shellcheck disable=SC2046
+    "${probe[@]}" cap 4 40 "$(random_address)" "$(random_address)" \
+        "4 games from your address are running here already" \
+        $(ssh_options "$work/capped") play@host ||
+        fail "one address got more or fewer games than the launcher's 4, or another was kept out"
+    echo "hosting: one address gets 4 games on a host, and no more; another gets in"
+}
+
+# whole_game NAME SERVER: a visitor in pane NAME plays a short game on the
+# server, to Game Over. The visitor comes from an address of its own: the
+# account play that setup.sh makes has the same uid in every namespace, so
+# the launcher would count another test run's games from 127.0.0.1.
+whole_game() {
+    open_pane "$1"
+    from=$(random_address) play "$1" "$2"
+    answer "$1" 100 30 8
+    wait_for "$1" '^\([0-9]+,[0-9]+\) 1$'
+    "${tmux_[@]}" send-keys -t "$1" Escape
+    wait_for "$1" 'Game Over'
+    ended "$1" 0
+}
+
+# host NAME [SETUP_OPTION...]: a host of its own set up by server/setup.sh,
+# twice; the second time must change nothing.
+host() {
+    local dir=$work/$1
+    shift
+    servers+=("$dir")
+    start_host "$dir" "$game" "$@" >/dev/null
+    diff "$dir/first" "$dir/second" >&2 ||
+        fail "host $(basename "$dir"): the second run of setup.sh changed what the first had set up"
+}
+
+check_setup() {
+    # This machine's sshd_config, which includes the drop-ins already (as
+    # Debian's does): setup.sh leaves it as it is.
+    host debian
+    ! [ -e "$work/debian/sshd_config.written" ] ||
+        fail "setup.sh wrote to an sshd_config that includes the drop-ins already"
+    whole_game debian debian
+    # One without the Include line: setup.sh adds it, first.
+    HOST_BEFORE_SETUP="sed -i '/^Include /d' /etc/ssh/sshd_config" host bare
+    [ "$(head -n 1 "$work/bare/sshd_config")" = "Include /etc/ssh/sshd_config.d/*.conf" ] ||
+        fail "setup.sh did not put the Include line first: $(head -n 3 "$work/bare/sshd_config")"
+    whole_game bare bare
+    echo "hosting: setup.sh, run twice on a machine of its own, changes nothing the second time, and its sshd plays the game"
+}
+
+# visit NAME SERVER: a visitor from an address of its own starts a long game
+# (100 s without a key) in pane NAME.
+visit() {
+    open_pane "$1"
+    from=$(random_address) play "$1" "$2"
+    answer "$1" 100 1000 15
+    wait_for "$1" '^\([0-9]+,[0-9]+\) 1$'
+}
+
+# counts: how many games each host behind the balancer runs.
+counts() { echo "$(games "$work/game1" | grep -c .) $(games "$work/game2" | grep -c .)"; }
+
+# balancer_says TEXT SECONDS: until HAProxy's log has TEXT.
+balancer_says() {
+    local deadline=$((SECONDS + $2))
+    until grep -qF "$1" "$work/balancer/haproxy.log"; do
+        ((SECONDS < deadline)) || fail "HAProxy did not say \"$1\" within $2 s: $(cat "$work/balancer/haproxy.log")"
+        sleep 0.05
+    done
+}
+
+check_balancer() {
+    # Two hosts set up as shipped for a balancer, the second with the
+    # first's host keys, and HAProxy with the shipped configuration. Every
+    # visitor checks the host's key strictly against one known-hosts entry,
+    # the first host's keys under the balancer's name.
+    host game1 --behind-balancer
+    host game2 --behind-balancer --host-keys="$work/game1/host-keys"
+    servers+=("$work/balancer")
+    start_balancer "$work/balancer" "$work/game1" "$work/game2" >/dev/null
+    local name
+    for name in v1 v2 v3 v4; do visit "$name" balancer; done
+    [ "$(counts)" = "2 2" ] || fail "4 visitors were not spread over the 2 hosts: $(counts)"
+    echo "hosting: 4 visitors spread over 2 hosts, 2 each, one known-hosts entry for both"
+
+    # The second host's sshd stops (its sessions go on): HAProxy's checks,
+    # every 2 s, take it out after two without an answer, 4 to 6 s; 15 s
+    # allows for a loaded machine.
+    kill -STOP "$(cat "$work/game2/server.pid")"
+    balancer_says "Server hosts/game2 is DOWN" 15
+    visit v5 balancer
+    visit v6 balancer
+    [ "$(counts)" = "4 2" ] || fail "with the second host stopped, new visitors did not all get the first: $(counts)"
+    for name in v1 v2 v3 v4; do
+        "${tmux_[@]}" send-keys -t "$name" Down
+        wait_for "$name" '^\([0-9]+,[0-9]+\) 2$'
+    done
+    echo "hosting: a host stopped: new visitors get the other, and the games running go on"
+
+    kill -CONT "$(cat "$work/game2/server.pid")"
+    balancer_says "Server hosts/game2 is UP" 15
+    visit v7 balancer
+    [ "$(counts)" = "4 3" ] || fail "with the second host back, a new visitor did not get it: $(counts)"
+    echo "hosting: the host back: a new visitor gets it"
+
+    # shellcheck disable=SC2046
+    "${probe[@]}" cap 4 6 "$(random_address)" "$(random_address)" "" \
+        $(ssh_options "$work/balancer") play@host ||
+        fail "one address got more or fewer than 4 sessions through the balancer, or another was kept out"
+    echo "hosting: one address gets 4 sessions through the balancer, and no more; another gets in"
+}
+
+checks=(game commands file_transfer forwarding limits dead_clients unauthenticated cap setup balancer)
 # A few of them alone: HOSTING_CHECKS="limits dead_clients" tests/hosting_test.sh
 read -ra checks <<<"${HOSTING_CHECKS:-${checks[*]}}"
 for check in "${checks[@]}"; do

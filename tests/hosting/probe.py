@@ -1,29 +1,46 @@
 #!/usr/bin/env python3
-"""Probes of the hosting tests' sshd at the level of its TCP connections.
+"""Probes of the hosting tests' servers, at the level of TCP connections or
+of many ssh clients at once.
 
-  probe.py grace PORT SECONDS    a connection that never logs in is closed by
-                                 the server within SECONDS
-  probe.py startups PORT         with MaxStartups 3 and PerSourceMaxStartups 2:
-                                 a third connection not yet logged in from one
-                                 address is dropped, and a fourth from anywhere
-  probe.py socks PORT TARGET     a SOCKS5 request through ssh -D on PORT to the
-                                 sshd on TARGET gets nothing of it
-  probe.py through PORT          a connection to a forwarded PORT gets nothing
-                                 of the sshd it leads to
+  probe.py grace ADDRESS PORT SECONDS
+      a connection that never logs in is closed by the server within SECONDS
+  probe.py startups ADDRESS PORT
+      the shipped MaxStartups 10:30:60 and PerSourceMaxStartups 4, with
+      connections not yet logged in from addresses of their own: a fifth
+      from one address is dropped while there are fewer than 10 in all, 10
+      from three addresses all get in, and once 60 are held every new one is
+      dropped
+  probe.py socks ADDRESS PORT TARGET_ADDRESS TARGET_PORT
+      a SOCKS5 request through ssh -D on PORT to the sshd on TARGET gets
+      nothing of it
+  probe.py through ADDRESS PORT
+      a connection to a forwarded PORT gets nothing of the sshd it leads to
+  probe.py cap CAP ATTEMPTS FIRST SECOND SAYS SSH_ARGUMENT...
+      ATTEMPTS visitors (ssh -tt SSH_ARGUMENT... on pseudo-terminals of their
+      own) from the address FIRST, one after another, each held once it
+      gets the game's first question: CAP of them get the game, the others
+      are refused, with the text SAYS if it is not empty; then a visitor
+      from SECOND gets in, and once one of FIRST's has gone, so does another
+      from FIRST
 
-Each prints what it saw and exits 0 when the server refused, 1 otherwise.
+Each prints what it saw and exits 0 when the server held, 1 otherwise.
 """
+import os
+import pty
+import random
+import select
+import signal
 import socket
 import struct
 import sys
 import time
 
 
-def connect(port, source="127.0.0.1", timeout=10):
+def connect(address, port, source="127.0.0.1", timeout=10):
     s = socket.socket()
     s.settimeout(timeout)
     s.bind((source, 0))
-    s.connect(("127.0.0.1", port))
+    s.connect((address, port))
     return s
 
 
@@ -35,8 +52,19 @@ def banner(s):
         return b""
 
 
-def grace(port, seconds):
-    s = connect(port, timeout=seconds + 30)
+def sources():
+    """Loopback addresses of their own, at random, never the same twice."""
+    seen = set()
+    while True:
+        address = "127.%d.%d.%d" % (random.randint(1, 254), random.randint(0, 255),
+                                    random.randint(1, 254))
+        if address not in seen:
+            seen.add(address)
+            yield address
+
+
+def grace(address, port, seconds):
+    s = connect(address, port, timeout=seconds + 30)
     if not banner(s).startswith(b"SSH-"):
         print("grace: no banner")
         return 1
@@ -52,28 +80,53 @@ def grace(port, seconds):
         if not data:
             break
     took = time.monotonic() - start
-    print("grace: closed after %.1f s" % took)
+    print("grace: closed after %.1f s, %s %d s" % (took, "within" if took <= seconds else "past",
+                                                   seconds))
     return 0 if took <= seconds else 1
 
 
-def startups(port):
+def startups(address, port):
     held = []
-    for source in ("127.0.0.1", "127.0.0.1"):
-        s = connect(port, source)
-        if not banner(s).startswith(b"SSH-"):
-            print("startups: an allowed connection from %s got no banner" % source)
+    addresses = sources()
+
+    def attempt(source):
+        s = connect(address, port, source)
+        if banner(s).startswith(b"SSH-"):
+            held.append(s)
+            return True
+        s.close()
+        return False
+
+    first = next(addresses)
+    for _ in range(4):
+        if not attempt(first):
+            print("startups: one of the first 4 from one address was dropped")
             return 1
-        held.append(s)
-    third = banner(connect(port, "127.0.0.1"))
-    print("startups: a third from one address got %r" % third)
-    s = connect(port, "127.0.0.2")
-    if not banner(s).startswith(b"SSH-"):
-        print("startups: a connection from another address got no banner")
+    if attempt(first):
+        print("startups: a fifth from one address got in, with %d in all" % len(held))
         return 1
-    held.append(s)
-    fourth = banner(connect(port, "127.0.0.3"))
-    print("startups: a fourth in all got %r" % fourth)
-    return 0 if not third.startswith(b"SSH-") and not fourth.startswith(b"SSH-") else 1
+    second, third = next(addresses), next(addresses)
+    for source in (second,) * 4 + (third,) * 2:
+        if not attempt(source):
+            print("startups: connection %d in all was dropped, before 10" % (len(held) + 1))
+            return 1
+    # From 10 on, sshd drops a share of new ones that grows from 30% to all
+    # of them at 60: new addresses until 60 are held.
+    tries = 0
+    source, from_source = next(addresses), 0
+    while len(held) < 60:
+        tries += 1
+        if tries > 20000:
+            print("startups: %d held after %d tries" % (len(held), tries))
+            return 1
+        if attempt(source):
+            from_source += 1
+        if from_source == 4:
+            source, from_source = next(addresses), 0
+    late = sum(attempt(next(addresses)) for _ in range(20))
+    print("startups: 4 from one address, a fifth dropped; 10 from three addresses; "
+          "60 held after %d tries from 10 on; %d of 20 more got in" % (tries, late))
+    return 0 if late == 0 else 1
 
 
 def everything(s):
@@ -86,21 +139,113 @@ def everything(s):
         data += more
 
 
-def socks(port, target):
-    s = connect(port)
+def socks(address, port, target_address, target_port):
+    s = connect(address, port)
     s.sendall(b"\x05\x01\x00")
-    s.sendall(b"\x05\x01\x00\x01" + socket.inet_aton("127.0.0.1") + struct.pack(">H", target))
+    s.sendall(b"\x05\x01\x00\x01" + socket.inet_aton(target_address) +
+              struct.pack(">H", int(target_port)))
     got = everything(s)
     print("socks: got %r" % got)
     return 0 if b"SSH-" not in got else 1
 
 
-def through(port):
-    got = everything(connect(port))
+def through(address, port):
+    got = everything(connect(address, port))
     print("through: got %r" % got)
     return 0 if not got.startswith(b"SSH-") else 1
 
 
+class Visitor:
+    """ssh -tt on a pseudo-terminal of its own, from a source address."""
+
+    def __init__(self, source, ssh):
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            os.environ["TERM"] = "xterm"
+            os.execvp("ssh", ["ssh", "-b", source, "-tt"] + ssh)
+        self.text = b""
+
+    def outcome(self, seconds=60):
+        """"game" at the first question, "refused" when ssh ends before it."""
+        deadline = time.monotonic() + seconds
+        while b"Enter the speed" not in self.text:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return "nothing after %d s" % seconds
+            if select.select([self.fd], [], [], left)[0]:
+                try:
+                    data = os.read(self.fd, 4096)
+                except OSError:
+                    data = b""
+                if not data:
+                    os.waitpid(self.pid, 0)
+                    self.pid = None
+                    return "refused"
+                self.text += data
+        return "game"
+
+    def close(self):
+        if self.pid:
+            os.kill(self.pid, signal.SIGTERM)
+            os.waitpid(self.pid, 0)
+            self.pid = None
+        os.close(self.fd)
+
+
+def cap(limit, attempts, first, second, says, *ssh):
+    limit, attempts, ssh = int(limit), int(attempts), list(ssh)
+    held, refused = [], 0
+    try:
+        for _ in range(attempts):
+            visitor = Visitor(first, ssh)
+            seen = visitor.outcome()
+            if seen == "game":
+                held.append(visitor)
+                continue
+            visitor.close()
+            if seen != "refused" or says.encode() not in visitor.text:
+                print("cap: a visitor past the first %d saw %s: %r" % (len(held), seen, visitor.text))
+                return 1
+            refused += 1
+        print("cap: %d visitors from %s: %d got the game, %d were refused, saying %r"
+              % (attempts, first, len(held), refused,
+                 visitor.text.strip().decode(errors="replace") if refused else ""))
+        if len(held) != limit:
+            return 1
+        other = Visitor(second, ssh)
+        held.append(other)
+        seen = other.outcome()
+        print("cap: a visitor from %s: %s" % (second, seen))
+        if seen != "game":
+            return 1
+        # One of the first address's visitors goes: its place is free once
+        # its session is over, which takes a moment on the server.
+        held.pop(0).close()
+        deadline = time.monotonic() + 30
+        while True:
+            again = Visitor(first, ssh)
+            seen = again.outcome()
+            if seen == "game":
+                held.append(again)
+                break
+            again.close()
+            if time.monotonic() > deadline:
+                print("cap: once one had gone, a visitor from %s still saw %s" % (first, seen))
+                return 1
+            time.sleep(0.2)
+        print("cap: once one had gone, another from %s got the game" % first)
+        return 0
+    finally:
+        for visitor in held:
+            visitor.close()
+
+
 if __name__ == "__main__":
-    what, args = sys.argv[1], [int(a) for a in sys.argv[2:]]
-    sys.exit({"grace": grace, "startups": startups, "socks": socks, "through": through}[what](*args))
+    what, args = sys.argv[1], sys.argv[2:]
+    commands = {"grace": grace, "startups": startups, "socks": socks, "through": through,
+                "cap": cap}
+    if what == "grace":
+        args = [args[0], int(args[1]), int(args[2])]
+    elif what in ("startups", "through", "socks"):
+        args = [args[0], int(args[1])] + args[2:]
+    sys.exit(commands[what](*args))
