@@ -225,20 +225,22 @@ async function ownSite(t) {
   return own;
 }
 
-// Over HTTP/1.1 Chromium fetches six files from a host at a time; on a slow
-// mobile network a seventh waits for a whole request time more. What the
-// page itself names for later (its manifest and icon) does not count.
-test('a first visit asks for no more files before the first question than a browser fetches at once', async (t) => {
+// On a slow mobile network every request time is half a second. The page's
+// first response carries all of it but the program, and its head asks for
+// the program's two files at once (a preload, not the script that runs it):
+// a first visit asks for nothing else before the first question, and for
+// those while the page still arrives. What the page names for later (its
+// manifest and icon) does not count.
+test('a first visit asks for the program alone before the first question, from the page\'s head', async (t) => {
   const own = await ownSite(t);
   const page = await shared.chromium.browser.newPage();
-  const asked = [];
-  page.on('request', (request) => asked.push(new URL(request.url()).pathname));
   await page.goto(own.url);
   const player = new Player(page);
   await player.waitForQuestion();
-  const files = new Set(asked.filter((file) => !['/', '/manifest.webmanifest', '/icon-192.png'].includes(file)));
-  assert.ok(files.has('/paddleball.wasm'), [...files].join(' '));
-  assert.ok(files.size <= 6, `${files.size} files: ${[...files].join(' ')}`);
+  const asked = await page.evaluate(() => performance.getEntriesByType('resource')
+      .map((entry) => `${new URL(entry.name).pathname} ${entry.initiatorType}`)
+      .filter((entry) => !/^\/(manifest\.webmanifest|icon-192\.png) /.test(entry)).sort());
+  assert.deepEqual(asked, ['/paddleball.js link', '/paddleball.wasm link']);
   await page.close();
 });
 

@@ -34,9 +34,8 @@ test('the first paint, before the page\'s script has run: Loading…, and on a p
     await t.test(c.name, async () => {
       const page = await shared.chromium.browser.newPage();
       await page.setViewport(c.size);
-      // The script never comes: what shows is the HTML and the CSS alone.
-      await page.setRequestInterception(true);
-      page.on('request', (request) => request.url().endsWith('/page.js') ? request.abort() : request.continue());
+      // No script runs: what shows is the HTML and the CSS alone.
+      await page.setJavaScriptEnabled(false);
       await page.goto(shared.server.url, {waitUntil: 'load'});
       const shown = await page.evaluate(() => {
         const visible = (id) => {
