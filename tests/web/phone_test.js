@@ -188,9 +188,9 @@ test('a tap between Up and Down is the nearer one\'s', async (t) => {
   for (const [name, size] of [['upright', kPortrait], ['sideways', kLandscape]]) {
     await t.test(name, async () => {
       const player = await Player.open(shared.chromium.browser, shared.server.url, size);
-      await typeSlowSpeed(player);
-      await player.tapReady('30');
-      await player.tapReady('15');
+      // 300 ms a tick on a board 60 wide: 17 s before the ball passes the
+      // paddle, however loaded the machine.
+      await player.answer('300', '60', '9');
       await waitForPaddle(player, 1);
       const strip = await player.page.evaluate(() => {
         const up = document.getElementById('up').getBoundingClientRect();

@@ -139,9 +139,8 @@ test('on a tablet the controls are a thumb\'s size, not the screen\'s width', as
   assert.deepEqual(wide(keypad), ['Answer 100'], JSON.stringify(keypad));
   const ready = keypad.find((button) => button.name === 'Answer 100');
   assert.ok(ready.width <= 3 * 200, JSON.stringify(ready));
-  for (const ready of ['100', '30', '15']) {
-    await player.tapReady(ready);
-  }
+  // A game that lasts: 300 ms a tick on a board 60 wide.
+  await player.answer('300', '60', '9');
   await waitForPaddle(player, 1);
   const pad = await buttons(player);
   assert.deepEqual(pad.map((button) => button.name), ['Escape', 'Up', 'Down']);
