@@ -3,7 +3,8 @@
 // - the time from opening the link to the first question over puppeteer's
 //   Slow 4G network, on a first visit (every file from the network, sent
 //   gzipped as a real web server sends them) and on a second one (the files
-//   from the service worker);
+//   from the service worker), and how far the page's layout shifted until
+//   then (the browser's layout shift score, summed, as Lighthouse's CLS);
 // - touch to screen: from a tap on Up or Down (when the page is given it) to
 //   the terminal's write of the frame with the paddle moved, and to the
 //   screen drawn after it; the same for the Up and Down keys on a desktop.
@@ -45,11 +46,20 @@ function summary(values) {
 }
 
 // Opens the site on a page of context over Slow 4G; gives the time from the
-// start of the navigation to the first question on the terminal.
+// start of the navigation to the first question on the terminal, and the
+// layout shifts until the frame after it.
 async function timeToQuestion(context, url) {
   const page = await context.newPage();
   await page.setViewport(kPortrait);
   await page.emulateNetworkConditions(PredefinedNetworkConditions['Slow 4G']);
+  await page.evaluateOnNewDocument(() => {
+    window.layoutShift = 0;
+    new PerformanceObserver((list) => {
+      for (const shift of list.getEntries()) {
+        window.layoutShift += shift.hadRecentInput ? 0 : shift.value;
+      }
+    }).observe({type: 'layout-shift', buffered: true});
+  });
   await page.goto(url, {waitUntil: 'domcontentloaded'});
   const handle = await page.waitForFunction(() => {
     const term = window.paddleballTerminal;
@@ -57,16 +67,20 @@ async function timeToQuestion(context, url) {
     return line && line.translateToString().startsWith('Enter the speed') && performance.now();
   }, {timeout: 60000, polling: 'raf'});
   const at = await handle.jsonValue();
-  return {page, at};
+  const shift = await page.evaluate(() => new Promise((drawn) =>
+    requestAnimationFrame(() => requestAnimationFrame(() => drawn(window.layoutShift)))));
+  return {page, at, shift};
 }
 
 async function measureLoad(browser, url) {
   const first = [];
   const second = [];
+  const shifts = [];
   for (let visit = 0; visit < Number(options.visits); visit++) {
     const context = await browser.createBrowserContext();  // nothing kept from before
     const one = await timeToQuestion(context, url);
     first.push(one.at);
+    shifts.push(one.shift);
     await one.page.emulateNetworkConditions(null);
     await one.page.evaluate(async () => {
       await navigator.serviceWorker.ready;
@@ -78,6 +92,7 @@ async function measureLoad(browser, url) {
   }
   console.log(`first question over Slow 4G, first visit: ${summary(first)}`);
   console.log(`first question over Slow 4G, second visit: ${summary(second)}`);
+  console.log(`layout shift until the first question, first visit: largest ${Math.max(...shifts).toFixed(4)}`);
 }
 
 // Plays a game on a board wide enough to outlast the presses, and times

@@ -1,5 +1,31 @@
 # The browser edition: build-web/site/ holds the page and everything it loads,
 # ready for any static server.
+#
+# Run with `cmake -P`, this file is the build step that makes the site's
+# index.html: the page (PAGE) with its style sheet (STYLE) and its script
+# (SCRIPT) in it, written to OUT.
+if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.20)
+  file(READ ${PAGE} page)
+  file(READ ${STYLE} style)
+  file(READ ${SCRIPT} script)
+  # Inside <style> and <script> the page's parser looks for nothing but the
+  # element's end tag (and, in a script, a comment's start, which changes how
+  # it finds it).
+  string(TOLOWER "${style}" lower)
+  if(lower MATCHES "</style")
+    message(FATAL_ERROR "${STYLE} holds \"</style\": it cannot go inside the page")
+  endif()
+  string(TOLOWER "${script}" lower)
+  if(lower MATCHES "</script|<!--")
+    message(FATAL_ERROR "${SCRIPT} holds \"</script\" or \"<!--\": it cannot go inside the page")
+  endif()
+  string(REPLACE "@PAGE_SCRIPT@" "${script}" page "${page}")
+  string(REPLACE "@PAGE_STYLE@" "${style}" page "${page}")
+  file(WRITE ${OUT} "${page}")
+  return()
+endif()
+
 set(site ${PROJECT_BINARY_DIR}/site)
 
 # The program as a module the page starts anew for every game. main is called
@@ -58,29 +84,30 @@ foreach(file manifest.webmanifest icon-192.png icon-512.png)
   list(APPEND site_files ${site}/${file})
 endforeach()
 # The page's script is an ES module for each of its chapters, which import
-# xterm.js and its addon by their packages' names. The site ships them as one
-# script, bundled and minified by esbuild (pinned by the lock file), and
-# xterm.js' style sheet in the page's own (page.css imports it): on a slow
-# mobile network every file asked for is a request time, and over HTTP/1.1 a
-# browser asks for six at a time. esbuild gives the same bytes from the same
-# sources, wherever the build folder is.
+# xterm.js and its addon by their packages' names, and its style sheet
+# imports xterm.js' own. esbuild bundles and minifies each into one file
+# (the same bytes from the same sources, wherever the build folder is), and
+# both go inside the site's index.html: on a slow mobile network each request
+# time is half a second, and the page's first response then carries
+# everything but the program, whose two files the page's head asks for at
+# once. Those arrive while the page itself still does.
 set(page_modules page.js terminal.js questions.js keys.js program.js offline.js)
 list(TRANSFORM page_modules PREPEND ${site_source}/ OUTPUT_VARIABLE page_sources)
+set(bundled ${PROJECT_BINARY_DIR}/page)
 set(esbuild ${CMAKE_COMMAND} -E env NODE_PATH=${PROJECT_BINARY_DIR}/node_modules
     ${PROJECT_BINARY_DIR}/node_modules/.bin/esbuild --bundle --minify --log-level=warning)
 add_custom_command(
-  OUTPUT ${site}/page.js
-  COMMAND ${esbuild} --format=esm --outfile=${site}/page.js ${site_source}/page.js
+  OUTPUT ${bundled}/page.js
+  COMMAND ${esbuild} --format=esm --outfile=${bundled}/page.js ${site_source}/page.js
   DEPENDS ${page_sources} ${npm_stamp}
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   COMMENT "Bundling the page's script")
 add_custom_command(
-  OUTPUT ${site}/page.css
-  COMMAND ${esbuild} --outfile=${site}/page.css ${site_source}/page.css
+  OUTPUT ${bundled}/page.css
+  COMMAND ${esbuild} --outfile=${bundled}/page.css ${site_source}/page.css
   DEPENDS ${site_source}/page.css ${npm_stamp}
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   COMMENT "Bundling the page's style sheet")
-list(APPEND site_files ${site}/page.js ${site}/page.css)
 # Their licences travel with them: both are MIT, whose notice must go with
 # every copy.
 add_custom_command(
@@ -94,7 +121,7 @@ list(APPEND site_files ${site}/xterm-LICENSE.txt ${site}/addon-fit-LICENSE.txt)
 # the service worker keeps the site's files under its name, every one of them
 # (the folder itself stands for index.html).
 set(kept "'./'")
-foreach(file index.html page.js page.css manifest.webmanifest icon-192.png icon-512.png
+foreach(file index.html manifest.webmanifest icon-192.png icon-512.png
              xterm-LICENSE.txt addon-fit-LICENSE.txt paddleball.js paddleball.wasm)
   string(APPEND kept ", '${file}'")
 endforeach()
@@ -108,7 +135,18 @@ if(PADDLEBALL_REPOSITORY_URL)
 else()
   set(SOURCE_LINKS "")
 endif()
-configure_file(${site_source}/index.html ${site}/index.html @ONLY)
+# The page with the release and the links, its style sheet and script left
+# to the build step above.
+set(PAGE_STYLE @PAGE_STYLE@)
+set(PAGE_SCRIPT @PAGE_SCRIPT@)
+configure_file(${site_source}/index.html ${bundled}/index.html @ONLY)
+add_custom_command(
+  OUTPUT ${site}/index.html
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${bundled}/index.html -DSTYLE=${bundled}/page.css
+          -DSCRIPT=${bundled}/page.js -DOUT=${site}/index.html -P ${CMAKE_CURRENT_LIST_FILE}
+  DEPENDS ${bundled}/index.html ${bundled}/page.css ${bundled}/page.js ${CMAKE_CURRENT_LIST_FILE}
+  COMMENT "Putting the page's style sheet and script inside it")
+list(APPEND site_files ${site}/index.html)
 configure_file(${site_source}/sw.js ${site}/sw.js @ONLY)
 
 add_custom_target(site ALL DEPENDS ${site_files})

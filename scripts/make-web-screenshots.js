@@ -50,7 +50,10 @@ async function pictures(browser, url, screen, wanted, folder) {
   await (touch ? player.tap('#down') : player.press('ArrowDown'));
   await player.waitFor((rows) => Number((kStatus.exec(rows[0]) || [])[1]) >= 12, 'the ball further on');
   await take('game');
-  await (touch ? player.tap('#escape') : player.press('Escape'));
+  // On a loaded machine the ball may have passed the paddle meanwhile.
+  if (await player.ending() === null) {
+    await (touch ? player.tap('#escape') : player.press('Escape'));
+  }
   await player.waitForEnding();
   // Until the terminal has hidden its cursor under "Game Over".
   await player.page.waitForFunction(() => !document.querySelector('#terminal .xterm-cursor'));

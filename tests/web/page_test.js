@@ -21,7 +21,8 @@ const kStatus = /^\((\d+),(\d+)\) (\d+)$/;
 
 // What the page says under the game's last words when the program ends with
 // status 1; a game that ended as games do (status 0) needs no words: ''.
-const kTooSmall = 'The board was too small for the game. Try a larger one: 30 by 15 is the size to start with.';
+const kTooSmall = 'The board was too small for the game: the smallest that plays is 6 by 5, ' +
+                  'and 30 by 15 is the size to start with.';
 const kTooLarge = "The board was too large for this browser's memory. Try a smaller one: 30 by 15 is the size to start with.";
 
 // The frames of a whole game on an 8 by 6 board with no key pressed, as the
@@ -101,8 +102,10 @@ test('Down and Up move the paddle; Escape ends the game with status 0', async ()
 
 test('answers that end the game at once', async (t) => {
   const cases = [
-    {name: 'a board too small', answers: ['0', '3', '9'],
+    {name: 'a board too narrow', answers: ['0', '3', '9'],
       message: 'Illegal matrix index: 3 max index = 2', words: kTooSmall},
+    {name: 'a board too short', answers: ['0', '30', '2'],
+      message: 'Illegal vector index: 2 max index = 1', words: kTooSmall},
     {name: 'a board larger than memory', answers: ['0', '100000000', '100000000'],
       message: 'Not enough memory for a matrix of 100000000 by 100000000 elements', words: kTooLarge},
   ];
@@ -112,6 +115,35 @@ test('answers that end the game at once', async (t) => {
       await player.answer(...c.answers);
       assert.equal(await player.waitForEnding(), c.words);
       assert.ok((await player.screen()).includes(c.message), (await player.screen()).join('\n'));
+    });
+  }
+});
+
+// The smallest board the words name plays: the ball turns at the paddle and
+// the game goes on until Escape. A column less, and the ball passes the
+// paddle at its second move, before any key can bring the paddle near it; a
+// row less, and the board is too small for the game.
+test('6 by 5, the smallest board that plays, and the boards a column or a row smaller', async (t) => {
+  const cases = [
+    {name: '6 by 5', board: ['6', '5'], play: async (player) => {
+      // (4,2) beside the paddle, then back: the first (3,1) comes after it.
+      await player.waitFor((screen) => screen[0] === '(3,1) 1', 'the ball turned at the paddle');
+      await player.press('Escape');
+    }, words: ''},
+    {name: '5 by 5', board: ['5', '5'], play: async () => {}, words: '', last: '(3,3) 1'},
+    {name: '6 by 4', board: ['6', '4'], play: async () => {}, words: kTooSmall},
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const player = await open();
+      await player.answer('100', ...c.board);
+      await c.play(player);
+      assert.equal(await player.waitForEnding(), c.words);
+      if (c.last) {
+        const screen = await player.screen();
+        assert.deepEqual([screen[0], screen.at(-1)], [c.last, 'Game Over'], screen.join('\n'));
+      }
+      await player.page.close();
     });
   }
 });
@@ -225,20 +257,22 @@ async function ownSite(t) {
   return own;
 }
 
-// Over HTTP/1.1 Chromium fetches six files from a host at a time; on a slow
-// mobile network a seventh waits for a whole request time more. What the
-// page itself names for later (its manifest and icon) does not count.
-test('a first visit asks for no more files before the first question than a browser fetches at once', async (t) => {
+// On a slow mobile network every request time is half a second. The page's
+// first response carries all of it but the program, and its head asks for
+// the program's two files at once (a preload, not the script that runs it):
+// a first visit asks for nothing else before the first question, and for
+// those while the page still arrives. What the page names for later (its
+// manifest and icon) does not count.
+test('a first visit asks for the program alone before the first question, from the page\'s head', async (t) => {
   const own = await ownSite(t);
   const page = await shared.chromium.browser.newPage();
-  const asked = [];
-  page.on('request', (request) => asked.push(new URL(request.url()).pathname));
   await page.goto(own.url);
   const player = new Player(page);
   await player.waitForQuestion();
-  const files = new Set(asked.filter((file) => !['/', '/manifest.webmanifest', '/icon-192.png'].includes(file)));
-  assert.ok(files.has('/paddleball.wasm'), [...files].join(' '));
-  assert.ok(files.size <= 6, `${files.size} files: ${[...files].join(' ')}`);
+  const asked = await page.evaluate(() => performance.getEntriesByType('resource')
+      .map((entry) => `${new URL(entry.name).pathname} ${entry.initiatorType}`)
+      .filter((entry) => !/^\/(manifest\.webmanifest|icon-192\.png) /.test(entry)).sort());
+  assert.deepEqual(asked, ['/paddleball.js link', '/paddleball.wasm link']);
   await page.close();
 });
 

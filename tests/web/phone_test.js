@@ -182,6 +182,33 @@ test('a game on a phone, answered on the keypad and played by touch', async (t) 
   }
 });
 
+// Up and Down stand a few pixels apart; a thumb that lands between them
+// means one of them, the nearer one, and never nothing.
+test('a tap between Up and Down is the nearer one\'s', async (t) => {
+  for (const [name, size] of [['upright', kPortrait], ['sideways', kLandscape]]) {
+    await t.test(name, async () => {
+      const player = await Player.open(shared.chromium.browser, shared.server.url, size);
+      // 300 ms a tick on a board 60 wide: 17 s before the ball passes the
+      // paddle, however loaded the machine.
+      await player.answer('300', '60', '9');
+      await waitForPaddle(player, 1);
+      const strip = await player.page.evaluate(() => {
+        const up = document.getElementById('up').getBoundingClientRect();
+        const down = document.getElementById('down').getBoundingClientRect();
+        return {x: up.left + up.width / 2, top: up.bottom, bottom: down.top};
+      });
+      assert.ok(strip.bottom - strip.top >= 4, `Up and Down ${strip.bottom - strip.top} px apart: no strip to tap`);
+      await player.page.touchscreen.tap(strip.x, strip.bottom - 1);
+      await waitForPaddle(player, 2);
+      await player.page.touchscreen.tap(strip.x, strip.top + 1);
+      await waitForPaddle(player, 1);
+      await player.tap('#escape');
+      assert.equal(await player.waitForEnding(), '');
+      await player.page.close();
+    });
+  }
+});
+
 test('touches faster than ticks, on two controls at once, and sliding off a control', async () => {
   const player = await Player.open(shared.chromium.browser, shared.server.url, kPortrait);
   // 200 ms a tick, and 57 ticks before the ball reaches the paddle's column.

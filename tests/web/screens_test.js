@@ -16,6 +16,7 @@ const shared = siteAndBrowser(site, chromium);
 const kStatus = /^\((\d+),(\d+)\) (\d+)$/;
 const kSmallPhone = {...kPortrait, width: 360, height: 640};
 const kDesktop = {width: 1000, height: 700};
+const kTablet = {...kPortrait, width: 768, height: 1024};
 
 async function open(size) {
   return Player.open(shared.chromium.browser, shared.server.url, size);
@@ -34,9 +35,8 @@ test('the first paint, before the page\'s script has run: Loading…, and on a p
     await t.test(c.name, async () => {
       const page = await shared.chromium.browser.newPage();
       await page.setViewport(c.size);
-      // The script never comes: what shows is the HTML and the CSS alone.
-      await page.setRequestInterception(true);
-      page.on('request', (request) => request.url().endsWith('/page.js') ? request.abort() : request.continue());
+      // No script runs: what shows is the HTML and the CSS alone.
+      await page.setJavaScriptEnabled(false);
       await page.goto(shared.server.url, {waitUntil: 'load'});
       const shown = await page.evaluate(() => {
         const visible = (id) => {
@@ -49,6 +49,36 @@ test('the first paint, before the page\'s script has run: Loading…, and on a p
           inTerminal: loading.top >= terminal.top && loading.bottom <= terminal.bottom};
       });
       assert.deepEqual(shown, {help: c.help, loading: 'Loading…', inTerminal: true});
+      await page.close();
+    });
+  }
+});
+
+// The page loads in the layout of its first question: on every screen,
+// nothing on it moves when "Loading…" makes way for the question (a layout
+// shift, as the browser measures it, that moves what a player looks at).
+test('nothing moves when the first question comes', async (t) => {
+  const cases = [['a phone upright', kPortrait], ['a phone sideways', kLandscape], ['a tablet', kTablet],
+    ['a desktop', kDesktop]];
+  for (const [name, size] of cases) {
+    await t.test(name, async () => {
+      const page = await shared.chromium.browser.newPage();
+      await page.setViewport(size);
+      await page.evaluateOnNewDocument(() => {
+        window.shifts = [];
+        new PerformanceObserver((list) => window.shifts.push(...list.getEntries().map((shift) =>
+          `${shift.value.toFixed(4)}: ${shift.sources.map((source) => source.node?.id || source.node?.className).join(' ')}`)))
+            .observe({type: 'layout-shift', buffered: true});
+      });
+      await page.goto(shared.server.url);
+      const player = new Player(page);
+      await player.waitForQuestion();
+      if (size.hasTouch) {
+        await player.waitForOffer('100');  // the keypad shown
+      }
+      // The question drawn, and the frame after it.
+      await page.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn))));
+      assert.deepEqual(await page.evaluate(() => window.shifts), []);
       await page.close();
     });
   }
@@ -93,6 +123,35 @@ test('on a 360 by 640 phone every control is 48 px or more each way; the keypad 
   const again = await buttons(player);
   assert.deepEqual(again.map((button) => button.name), ['Play again']);
   assert.deepEqual(small(again), []);
+  await player.page.close();
+});
+
+// A tablet held upright is twice a phone's width: the controls stay the size
+// a thumb wants (200 CSS px is about 4 cm there) rather than growing with
+// it, the paddle's keys at the right edge, on the paddle's side.
+test('on a tablet the controls are a thumb\'s size, not the screen\'s width', async () => {
+  const player = await open(kTablet);
+  await player.waitForOffer('100');
+  const wide = (shown) => shown.filter((button) => button.width > 200).map((button) => button.name);
+  const keypad = await buttons(player);
+  assert.equal(keypad.length, 13, JSON.stringify(keypad));
+  // The ready answer spans the three keys under it.
+  assert.deepEqual(wide(keypad), ['Answer 100'], JSON.stringify(keypad));
+  const ready = keypad.find((button) => button.name === 'Answer 100');
+  assert.ok(ready.width <= 3 * 200, JSON.stringify(ready));
+  // A game that lasts: 300 ms a tick on a board 60 wide.
+  await player.answer('300', '60', '9');
+  await waitForPaddle(player, 1);
+  const pad = await buttons(player);
+  assert.deepEqual(pad.map((button) => button.name), ['Escape', 'Up', 'Down']);
+  assert.deepEqual(wide(pad), [], JSON.stringify(pad));
+  const edges = await player.page.evaluate(() => ['escape', 'up', 'down'].map((id) => {
+    const box = document.getElementById(id).getBoundingClientRect();
+    return {left: Math.round(box.left), right: Math.round(innerWidth - box.right)};
+  }));
+  assert.ok(edges[0].left <= 16 && edges[1].right <= 16 && edges[2].right <= 16, JSON.stringify(edges));
+  await player.tap('#escape');
+  await player.waitForEnding();
   await player.page.close();
 });
 

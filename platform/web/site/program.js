@@ -38,8 +38,13 @@ function endWords(status, written) {
   if (status === 0) {
     return '';
   }
-  if (/Illegal matrix index/.test(written)) {
-    return 'The board was too small for the game. Try a larger one: 30 by 15 is the size to start with.';
+  if (/Illegal (matrix|vector) index/.test(written)) {  // a column or a row too few
+    // The smallest board on which the ball can be kept in play: on one 5
+    // wide its first move takes it beside the paddle's column two rows below
+    // the paddle, before any key can move it, and it needs 5 rows to turn
+    // above the bottom border.
+    return 'The board was too small for the game: the smallest that plays is 6 by 5, ' +
+           'and 30 by 15 is the size to start with.';
   }
   if (/Not enough memory/.test(written)) {
     return "The board was too large for this browser's memory. Try a smaller one: 30 by 15 is the size to start with.";
@@ -64,6 +69,7 @@ function ended(text) {
   setRunning(false);
   closeQuestions();
   document.body.classList.remove('asking', 'playing');
+  document.body.classList.add('ended');
   endText.textContent = text;
   end.hidden = false;
   document.getElementById('loading')?.remove();
@@ -103,6 +109,7 @@ export async function play() {
   setRunning(true);
   openQuestions();
   end.hidden = true;
+  document.body.classList.remove('ended');
   fitBoard(null);
   term.reset();
   let written = '';  // the end of what the program wrote, for its last words
