@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -612,13 +613,15 @@ ProcessStat statOf(pid_t pid) {
 // the deadline, which only a spinning wait reaches.
 ::testing::AssertionResult sleepsWithoutCpu(pid_t pid) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    ProcessStat first = statOf(pid);
-    ProcessStat last = first;
+    const ProcessStat start = statOf(pid);
+    ProcessStat first = start;
+    ProcessStat last = start;
     for (int seen = 0; seen < 50;) {
         if (std::chrono::steady_clock::now() > deadline) {
             return ::testing::AssertionFailure()
-                   << "never asleep 50 times in a row; state " << last.state << ", "
-                   << last.cpuTicks - first.cpuTicks << " ticks of CPU in the last try";
+                   << "never asleep 50 times in a row in 10 s, using "
+                   << last.cpuTicks - start.cpuTicks << " ticks of CPU (state " << last.state
+                   << " at the end)";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         last = statOf(pid);
@@ -659,8 +662,12 @@ TEST(Waits, HeldBackOutputAndItsRestoreSleep) {
     ASSERT_TRUE(blockedOnOutput(game.pid()));
     EXPECT_TRUE(sleepsWithoutCpu(game.pid())) << "waiting to write a frame";
 
+    // Output stopped, as Ctrl-S stops it, so that not even the few bytes of
+    // the restore fit in what the frame left of the terminal's buffer.
+    ASSERT_EQ(tcflow(game.terminal(), TCOOFF), 0);
     kill(game.pid(), SIGTERM);
     EXPECT_TRUE(sleepsWithoutCpu(game.pid())) << "waiting to write the restore";
+    ASSERT_EQ(tcflow(game.terminal(), TCOON), 0);
 
     Ending ending = game.wait();
     EXPECT_TRUE(ending.killedBy(SIGTERM)) << describe(ending);
