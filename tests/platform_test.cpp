@@ -4,6 +4,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -17,6 +19,7 @@
 
 #include "platform/posix/terminal.h"
 #include "platform/posix/terminfo.h"
+#include "platform/posix/wait.h"
 #include "platform/window.h"
 
 namespace {
@@ -238,6 +241,40 @@ TEST(RawMode, RefusesSomethingThatIsNotATerminal) {
     terminal::disableRawMode();  // nothing to undo, and harmless
     close(fds[0]);
     close(fds[1]);
+}
+
+// A descriptor at FD_SETSIZE or above cannot be put in an fd_set (it would be
+// written past its end): a wait on one does not select() it, and comes back
+// for its caller to try again. Here a pipe that never becomes ready, one end
+// empty and the other full, each moved to FD_SETSIZE.
+TEST(Wait, ADescriptorPastFdSetSizeIsNotSelected) {
+    struct rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max <= FD_SETSIZE + 1) {
+        GTEST_SKIP() << "no descriptor past FD_SETSIZE may be opened here";
+    }
+    struct rlimit raised = limit;
+    raised.rlim_cur = FD_SETSIZE + 2;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, 'x');
+    while (write(fds[1], filler.data(), filler.size()) > 0) {
+    }
+    const int empty = dup2(fds[0], FD_SETSIZE);
+    const int full = dup2(fds[1], FD_SETSIZE + 1);
+    ASSERT_EQ(empty, FD_SETSIZE);
+    ASSERT_EQ(full, FD_SETSIZE + 1);
+
+    terminal::waitToRead(empty);
+    terminal::waitToWrite(full);
+    EXPECT_FALSE(terminal::hungUp(empty));
+
+    for (int fd : {empty, full, fds[0], fds[1]}) {
+        close(fd);
+    }
+    setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 }  // namespace

@@ -7,12 +7,16 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -20,6 +24,7 @@
 #include "platform/posix/output.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/terminfo.h"
+#include "platform/window.h"
 #include "run_game.h"
 
 namespace {
@@ -351,7 +356,11 @@ TEST_P(OneFailedWriteTest, TheScreenEndsAsWithout) {
     testgame::PtyStart start;
     start.beforeExec = [&] {
         setenv(fault.variable, fault.value, 1);
-        setenv("LD_PRELOAD", PADDLEBALL_FAILING_WRITE, 1);
+        // Besides any library preloaded already (tests/macos_poll.cpp).
+        const char* preloaded = std::getenv("LD_PRELOAD");
+        setenv("LD_PRELOAD",
+               (std::string(PADDLEBALL_FAILING_WRITE) + ":" + (preloaded ? preloaded : "")).c_str(),
+               1);
         // The preloaded library comes ahead of a sanitizer's runtime.
         const char* asan = std::getenv("ASAN_OPTIONS");
         setenv("ASAN_OPTIONS",
@@ -405,8 +414,9 @@ TEST(FailedWrite, ATerminalGoneEndsTheGameAsAHangUp) {
 
 // Whether a process is waiting in a write to its standard output, as the
 // kernel tells in /proc/PID/syscall: the call's number, then its arguments.
-// On an output left non-blocking the game waits in poll() instead, which it
-// calls during play for nothing else.
+// On an output left non-blocking the game waits in select() instead (or
+// poll(), as it once did), which a game without a pause calls for nothing
+// else.
 bool inWriteToStdout(pid_t pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
     long number = -1;
@@ -417,7 +427,12 @@ bool inWriteToStdout(pid_t pid) {
         return true;
     }
 #endif
-    return (number == SYS_write && fd == "0x1") || number == SYS_ppoll;
+#ifdef SYS_select
+    if (number == SYS_select) {
+        return true;
+    }
+#endif
+    return (number == SYS_write && fd == "0x1") || number == SYS_ppoll || number == SYS_pselect6;
 }
 
 // A game without a pause only ever waits in a write when the terminal does not
@@ -555,5 +570,126 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WayOut{"PlaysToItsEnd", 60, [](PtyGame&) {}, exitsWith(0)},
                     WayOut{"ASignalMeanwhile", 60, sending(SIGTERM), killedBy(SIGTERM)}),
     [](const testing::TestParamInfo<WayOut>& info) { return info.param.name; });
+
+// ---- waits that sleep ----------------------------------------------------------
+//
+// Wherever the game waits on its terminal it sleeps until the terminal is
+// ready, using no CPU meanwhile. These tests are also run with macOS's
+// poll() simulated (tests/macos_poll.cpp), which answers POLLNVAL for a
+// terminal at once: a wait built on poll() would spin there.
+
+// What /proc/PID/stat tells of a process: its state (R running, S asleep in
+// a wait, ...) and the CPU time it has used, in clock ticks (user and
+// system time, the 14th and 15th fields).
+struct ProcessStat {
+    char state = '?';
+    long cpuTicks = -1;
+};
+
+ProcessStat statOf(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(file, line);
+    ProcessStat stat;
+    // The command's name, in parentheses, may hold spaces: the fields are
+    // counted from the last ')'.
+    std::istringstream fields(line.substr(std::min(line.rfind(')') + 1, line.size())));
+    std::string skipped;
+    fields >> stat.state;
+    for (int field = 4; field <= 13; field++) {
+        fields >> skipped;
+    }
+    long user = 0, system = 0;
+    if (fields >> user >> system) {
+        stat.cpuTicks = user + system;
+    }
+    return stat;
+}
+
+// Whether a process sleeps on in a wait: seen asleep 50 times in a row, 2 ms
+// apart, having used at most a clock tick of CPU from the first of them to
+// the last (the tick it may have been in when the count began). A wait that
+// spins is seen running or ready to run, and the count starts again, until
+// the deadline, which only a spinning wait reaches.
+::testing::AssertionResult sleepsWithoutCpu(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const ProcessStat start = statOf(pid);
+    ProcessStat first = start;
+    ProcessStat last = start;
+    for (int seen = 0; seen < 50;) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return ::testing::AssertionFailure()
+                   << "never asleep 50 times in a row in 10 s, using "
+                   << last.cpuTicks - start.cpuTicks << " ticks of CPU (state " << last.state
+                   << " at the end)";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        last = statOf(pid);
+        if (last.state == 'S') {
+            seen++;
+        } else {
+            seen = 0;
+            first = last;
+        }
+    }
+    const long used = last.cpuTicks - first.cpuTicks;
+    if (first.cpuTicks < 0 || used > 1) {
+        return ::testing::AssertionFailure() << used << " ticks of CPU while asleep";
+    }
+    return ::testing::AssertionSuccess() << used << " ticks of CPU";
+}
+
+// A question waiting on a terminal left non-blocking, with nothing typed.
+TEST(Waits, AQuestionOnANonBlockingTerminalSleeps) {
+    PtyGame game(kRows, kCols, {}, nonBlocking());
+    ASSERT_TRUE(game.waitFor([&] {
+        return game.beforeCursor().find("(100 recommended): ") != std::string::npos;
+    })) << game.screen();
+    EXPECT_TRUE(sleepsWithoutCpu(game.pid()));
+
+    answerWhenAsked(game, 0, 30, 15);
+    Ending ending = game.wait();
+    EXPECT_TRUE(ending.exited(0)) << describe(ending);
+    EXPECT_NE(game.screen().find("Game Over"), std::string::npos) << game.screen();
+}
+
+// Output held back on a terminal left non-blocking: the frame waits, and so
+// does the restore of the terminal when a signal ends the game meanwhile
+// (the key window's own file on the terminal is non-blocking too).
+TEST(Waits, HeldBackOutputAndItsRestoreSleep) {
+    PtyGame game(kBigRows, kBigCols, {}, nonBlocking());
+    answerWhenAsked(game, 0, 200, 60);  // nothing of the game read after these
+    ASSERT_TRUE(blockedOnOutput(game.pid()));
+    EXPECT_TRUE(sleepsWithoutCpu(game.pid())) << "waiting to write a frame";
+
+    // Output stopped, as Ctrl-S stops it, so that not even the few bytes of
+    // the restore fit in what the frame left of the terminal's buffer.
+    ASSERT_EQ(tcflow(game.terminal(), TCOOFF), 0);
+    kill(game.pid(), SIGTERM);
+    EXPECT_TRUE(sleepsWithoutCpu(game.pid())) << "waiting to write the restore";
+    ASSERT_EQ(tcflow(game.terminal(), TCOON), 0);
+
+    Ending ending = game.wait();
+    EXPECT_TRUE(ending.killedBy(SIGTERM)) << describe(ending);
+    EXPECT_TRUE(cursorShown(game, kBigRows, kBigCols));
+}
+
+// A key window left to wait on closing, with no key pressed: the key
+// window's file on the terminal is non-blocking.
+TEST(Waits, AKeyWindowClosingSleepsUntilAKey) {
+    int master;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);  // the pty becomes /dev/tty
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        { window keys(0, 0, 0, 0); }
+        _exit(0);
+    }
+    EXPECT_TRUE(sleepsWithoutCpu(pid));
+    ASSERT_EQ(write(master, "x", 1), 1);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(master);
+}
 
 }  // namespace

@@ -1,5 +1,4 @@
 // Standard output and input on a POSIX system.
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +7,7 @@
 
 #include "platform/consoleoutput.h"
 #include "platform/posix/output.h"
+#include "platform/posix/wait.h"
 
 // On a terminal the frames are drawn in place; anywhere else (a pipe, a file)
 // the text goes out as the game wrote it, so that a script reads plain
@@ -21,8 +21,8 @@ std::unique_ptr<console::Output> console::openOutput() {
 
 namespace {
 
-// Standard input as the game reads its answers: read(2), waiting with poll()
-// whenever the file says EAGAIN. A terminal's open file is shared with the
+// Standard input as the game reads its answers: read(2), waiting with
+// select() whenever the file says EAGAIN. A terminal's open file is shared with the
 // shell and whatever ran in it before, and a program may leave it
 // non-blocking; the C library's standard input then fails at once, and every
 // answer would be taken as missing. The flag itself is left alone: it belongs
@@ -41,8 +41,7 @@ protected:
                 return traits_type::to_int_type(buffer_[0]);
             }
             if (n < 0 && errno == EAGAIN) {
-                struct pollfd in = {fd_, POLLIN, 0};
-                poll(&in, 1, -1);
+                terminal::waitToRead(fd_);
             } else if (n == 0 || errno != EINTR) {
                 return traits_type::eof();  // the end of the input, or the terminal hung up
             }

@@ -1,6 +1,5 @@
 #include "platform/posix/output.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,16 +10,7 @@
 #include "platform/controls.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/terminfo.h"
-
-namespace {
-
-// Whether the terminal on fd has hung up: a write there fails for good.
-bool hungUp(int fd) {
-    struct pollfd out = {fd, POLLOUT, 0};
-    return poll(&out, 1, 0) == 1 && (out.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
-}  // namespace
+#include "platform/posix/wait.h"
 
 WholeWriteBuffer::int_type WholeWriteBuffer::overflow(int_type ch) {
     std::size_t used = static_cast<std::size_t>(pptr() - pbase());
@@ -49,8 +39,7 @@ bool WholeWriteBuffer::writeAll(const char* data, std::size_t size) {
             size -= static_cast<std::size_t>(n);
         } else if (n < 0 && errno == EAGAIN) {
             // Standard output was left non-blocking by someone else.
-            struct pollfd out = {fd_, POLLOUT, 0};
-            poll(&out, 1, -1);
+            terminal::waitToWrite(fd_);
         } else if (n < 0 && errno != EINTR) {
             return false;
         }
@@ -110,7 +99,7 @@ int ScreenWriteBuffer::sync() {
             frames_->writer.redrawAll();
         }
     }
-    if (!written && hungUp(fd())) {
+    if (!written && terminal::hungUp(fd())) {
         gone_ = true;
         // The terminal is gone but the game was not told (standard output is
         // not its controlling terminal): it ends as a hang-up ends it, unless

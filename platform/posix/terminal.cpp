@@ -1,6 +1,5 @@
 #include "platform/posix/terminal.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -12,6 +11,7 @@
 #include <iterator>
 
 #include "platform/posix/terminfo.h"
+#include "platform/posix/wait.h"
 
 namespace terminal {
 namespace {
@@ -20,7 +20,8 @@ namespace {
 //
 // The state below is read by signal handlers, so it is plain data set before
 // the handlers are installed, and the functions marked signal-safe use only
-// async-signal-safe calls (tcsetattr, write, sigaction, raise, sigprocmask).
+// async-signal-safe calls (tcsetattr, write, select, sigaction, raise,
+// sigprocmask).
 
 int rawFd = -1;
 struct termios savedModes;
@@ -42,8 +43,7 @@ void writeAll(int fd, const std::string& text) {  // signal-safe
             continue;
         }
         if (n < 0 && errno == EAGAIN) {
-            struct pollfd out = {fd, POLLOUT, 0};
-            poll(&out, 1, -1);
+            waitToWrite(fd);
             continue;
         }
         if (n <= 0) {

@@ -81,9 +81,12 @@ std::string orAnsi(std::string capability, const std::string& ansi) {
 }
 
 // Fills in a parameterized string from terminfo (or an ANSI form, written in
-// terminfo's notation too).
+// terminfo's notation too). tparm() in its X/Open form, nine long
+// parameters after a char * (which it does not change), as every curses has
+// it: tiparm() came with ncurses 5.8, and macOS's system curses is 5.7.
 std::string expandTerminfo(const std::string& control, int p1, int p2) {
-    const char* expanded = tiparm(control.c_str(), p1, p2);
+    const char* expanded =
+        tparm(const_cast<char*>(control.c_str()), long{p1}, long{p2}, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
     return expanded != nullptr ? expanded : std::string();
 }
 

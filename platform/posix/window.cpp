@@ -1,7 +1,6 @@
 #include "platform/window.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "platform/keysource.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/terminfo.h"
+#include "platform/posix/wait.h"
 
 namespace {
 
@@ -90,10 +90,7 @@ bool TerminalKeys::readKeys() {
 
 bool TerminalKeys::wait(Key& key) {
     while (fd >= 0 && !decoder.next(key)) {
-        struct pollfd in = {fd, POLLIN, 0};
-        if (poll(&in, 1, -1) < 0 && errno != EINTR) {
-            return false;
-        }
+        terminal::waitToRead(fd);
         if (!readKeys()) {
             return false;
         }
@@ -127,8 +124,9 @@ void Pause(unsigned milliseconds) {
                 wake = std::min(wake, *escape);
             }
         }
-        // pselect() rather than poll(): it sleeps to the nanosecond, where
-        // poll() would round every wake-up to a whole millisecond.
+        // pselect(), as every wait on the terminal (wait.h), and to the
+        // nanosecond, where poll() would round every wake-up to a whole
+        // millisecond.
         timespec timeout = toTimespec(wake - now);
         fd_set in;
         FD_ZERO(&in);
