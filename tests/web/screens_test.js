@@ -126,6 +126,23 @@ test('a board that cannot fit even at the smallest font: one line beside the ter
   }
 });
 
+// The font is the largest at which the board fits, so the board often fills
+// the terminal to its last column or row: then nothing of it is cut. (On a
+// 390 by 844 phone the recommended board is exactly as wide as the screen.)
+test('a board that fills the screen to its edge: no line says it is cut', async () => {
+  const player = await open(kPortrait);
+  await player.answer('200', '30', '15');
+  await waitForPaddle(player, 1);
+  const shown = await player.page.evaluate(() => ({
+    cols: window.paddleballTerminal.cols,
+    hint: document.getElementById('too-large').hidden ? null : document.getElementById('too-large').innerText,
+  }));
+  assert.deepEqual(shown, {cols: 30, hint: null});
+  await player.press('Escape');
+  await player.waitForEnding();
+  await player.page.close();
+});
+
 // A game answered and played from the keyboard alone, the focus where the
 // page left it: no click, no tap on the terminal.
 async function playByKeyboard(player) {
