@@ -13,10 +13,10 @@ namespace consoleoutput {
 // time is taken out of the pause rather than added to the tick.
 void prepareFrame();
 
-// The console call that draws a frame's cells, WriteConsoleOutputW's kind.
-// The console's own is used unless the tests put a stand-in in its place, to
-// see a frame's write fail: a console refuses one when it runs short of
-// memory, or when its screen buffer goes away.
+// The console call that draws a frame's cells, of WriteConsoleOutputW's
+// kind. The console's own is used unless the tests put a stand-in in its
+// place, to see what a frame the console refuses to draw leaves on the
+// screen.
 using CellWriter = BOOL(WINAPI*)(HANDLE, const CHAR_INFO*, COORD, COORD, PSMALL_RECT);
 // Frames are drawn with writer from now on; nullptr for WriteConsoleOutputW.
 void useCellWriter(CellWriter writer);

@@ -353,8 +353,9 @@ def ways_out(build, helpers):
 
 
 # The console changed under the frames: its colours, or its window moved
-# down the screen buffer; or it failed to draw one of them. The next frame shows the whole board at once, every
-# cell in the console's colours, as console_redraw.exe reads the window back.
+# down the screen buffer; or it failed to draw one of them. The next frame
+# shows the whole board at once, every cell in the console's colours, as
+# console_redraw.exe reads the window back.
 def redraw(build, helpers):
     failures = []
     for change in ("colours", "scroll", "failed-write"):
