@@ -307,12 +307,19 @@ async function serviceWorkerReady(page) {
   });
 }
 
-test('once loaded, the page plays a whole game with no network', async (t) => {
+// A page of a site of its own, loaded once, then with no network: the site
+// gone and the browser offline. Gives the player and the site's address.
+async function loadedThenOffline(t) {
   const own = await ownSite(t);
   const player = await Player.open(shared.chromium.browser, own.url);
   await serviceWorkerReady(player.page);
   own.close();
   await player.page.setOfflineMode(true);
+  return {player, url: own.url};
+}
+
+test('once loaded, the page plays a whole game with no network', async (t) => {
+  const {player} = await loadedThenOffline(t);
   await player.page.reload();
   await player.waitForQuestion();
   await player.answer('0', '8', '6');
@@ -325,14 +332,10 @@ test('once loaded, the page plays a whole game with no network', async (t) => {
 // A link to the site often carries a query (?utm_source=... and the like):
 // the files the service worker kept are the same files.
 test('once loaded, the page opens with no network through a link with a query', async (t) => {
-  const own = await ownSite(t);
-  const player = await Player.open(shared.chromium.browser, own.url);
-  await serviceWorkerReady(player.page);
-  own.close();
-  await player.page.setOfflineMode(true);
+  const {player, url} = await loadedThenOffline(t);
   for (const link of ['?utm_source=newsletter', 'index.html?ref=home']) {
     await t.test(link, async () => {
-      await player.page.goto(own.url + link);
+      await player.page.goto(url + link);
       await player.waitForQuestion();
       await player.answer('0', '4', '4');
       assert.equal(await player.waitForEnding(), '');
