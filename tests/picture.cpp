@@ -5,6 +5,7 @@
 //   picture FILE          writes the picture to FILE
 //   picture --check FILE  exits 1 unless FILE is the picture as the game
 //                         draws it today
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -105,6 +106,48 @@ std::string svgOf(const testgame::PtyGame& game) {
     return svg.str();
 }
 
+// The ball's column on the status line, or -1 while there is none.
+int ballColumn(const testgame::PtyGame& game) {
+    int column = -1, row = -1, paddle = -1;
+    if (std::sscanf(game.row(0).c_str(), "(%d,%d) %d", &column, &row, &paddle) != 3) {
+        return -1;
+    }
+    return column;
+}
+
+constexpr int kGames = 5;  // the games played at most to see the moment
+
+// A game played for the picture: the picture of the moment, or why there is
+// none, and whether another game may see it.
+struct Taken {
+    std::string svg;
+    std::string why;
+    bool again = false;
+};
+
+Taken takePicture() {
+    testgame::PtyGame game(kRows, kCols);
+    game.type("100\r" + std::to_string(kWidth) + "\r" + std::to_string(kHeight) + "\r");
+    if (!game.waitFor([&] { return ballColumn(game) >= 0; })) {
+        return {"", "the game showed no board:\n" + game.screen(), false};
+    }
+    for (int i = 0; i < kDowns; i++) {
+        game.press(VTERM_KEY_DOWN);
+    }
+    // On its way to the paddle the ball is in each column once.
+    game.waitFor([&] { return showsTheMoment(game) || ballColumn(game) > kBallColumn; });
+    Taken taken;
+    if (showsTheMoment(game)) {
+        taken.svg = svgOf(game);
+    } else {
+        taken.why = std::string("the game never showed ") + kStatus + ":\n" + game.screen();
+        taken.again = ballColumn(game) > kBallColumn;
+    }
+    game.type("\x1b");
+    game.wait();
+    return taken;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,22 +158,20 @@ int main(int argc, char** argv) {
     }
     const std::string path = argv[argc - 1];
 
-    testgame::PtyGame game(kRows, kCols);
-    game.type("100\r" + std::to_string(kWidth) + "\r" + std::to_string(kHeight) + "\r");
-    if (!game.waitForText("(2,2) 1")) {
-        std::cerr << "picture: the game showed no first board:\n" << game.screen();
-        return 1;
+    // A frame shows for a tick, 100 ms: a picture taker kept off the CPU
+    // longer than that reads two frames at once and never sees the moment.
+    // Then the game is played again.
+    std::string svg;
+    for (int game = 1; svg.empty(); game++) {
+        const Taken taken = takePicture();
+        svg = taken.svg;
+        if (svg.empty()) {
+            std::cerr << "picture: game " << game << ": " << taken.why;
+            if (!taken.again || game == kGames) {
+                return 1;
+            }
+        }
     }
-    for (int i = 0; i < kDowns; i++) {
-        game.press(VTERM_KEY_DOWN);
-    }
-    if (!game.waitFor([&] { return showsTheMoment(game); })) {
-        std::cerr << "picture: the game never showed " << kStatus << ":\n" << game.screen();
-        return 1;
-    }
-    const std::string svg = svgOf(game);
-    game.type("\x1b");
-    game.wait();
 
     if (check) {
         std::ifstream in(path, std::ios::binary);

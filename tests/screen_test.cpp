@@ -100,7 +100,8 @@ TEST_P(CursorTest, HiddenDuringPlayShownAfterwards) {
     ASSERT_TRUE(game.waitForText("(100 recommended):")) << game.screen();
     EXPECT_TRUE(cursorShown(game, kRows, kCols)) << "shown while the questions are asked";
     answer(game, 100, 30, way.height);
-    ASSERT_TRUE(game.waitForText("(2,2) 1")) << game.screen();
+    // The first board shows for a tick only: a status line tells it was drawn.
+    ASSERT_TRUE(game.waitFor([&] { return ballColumn(game) >= 2; })) << game.screen();
     if (way.height > 3) {
         ASSERT_TRUE(game.waitFor([&] { return ballColumn(game) >= 3; })) << game.screen();
         EXPECT_FALSE(cursorShown(game, kRows, kCols)) << "shown during play";

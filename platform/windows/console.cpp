@@ -18,6 +18,8 @@
 
 namespace {
 
+consoleoutput::CellWriter cellWriter = WriteConsoleOutputW;
+
 // Standard output on Windows, collected between two flushes and handed over
 // in one go.
 //
@@ -200,7 +202,7 @@ void ConsoleOutput::drawFrame(std::string_view text) {
                          static_cast<SHORT>(window.Top + changed.top),
                          static_cast<SHORT>(window.Left + changed.right),
                          static_cast<SHORT>(window.Top + changed.bottom)};
-        ok = WriteConsoleOutputW(out_, cells_.data(), size, from, &to) != 0;
+        ok = cellWriter(out_, cells_.data(), size, from, &to) != 0;
     }
     if (whole) {
         redraws_.drawn();
@@ -233,6 +235,10 @@ std::unique_ptr<console::Output> console::openOutput() {
     auto opened = std::make_unique<ConsoleOutput>();
     output = opened.get();
     return opened;
+}
+
+void consoleoutput::useCellWriter(CellWriter writer) {
+    cellWriter = writer != nullptr ? writer : WriteConsoleOutputW;
 }
 
 void consoleoutput::prepareFrame() {

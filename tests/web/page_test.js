@@ -189,6 +189,23 @@ test('a number handed over in two pieces by Ctrl-D is one answer', async () => {
   await player.waitFor((rows) => rows[6] === 'Game Over', 'Game Over');
 });
 
+// Backspace on an empty answer rubs out nothing: the question stays whole,
+// and what is typed next goes after it.
+test('Backspace with nothing left to rub out leaves the question as it is', async () => {
+  const player = await open();
+  const question = 'Enter the speed(The closer to 0 the faster)(100 recommended): ';
+  await player.page.keyboard.type('1');
+  for (let i = 0; i < 3; i++) {
+    await player.press('Backspace');
+  }
+  await player.page.keyboard.type('0');
+  const screen = await player.waitFor((rows) => rows[0].endsWith('0') && rows, 'the 0 typed');
+  assert.equal(screen[0], question + '0');
+  await player.press('Enter');
+  await player.waitFor((rows) => rows[1] === 'Enter the width(30 recommended):', 'the second question');
+  await player.page.close();
+});
+
 test('a game at speed 0 on a board larger than the window leaves the page answering', async () => {
   const player = await open();
   await player.answer('0', '2000', '2000');
@@ -220,6 +237,29 @@ test('a second game from the same page', async () => {
   await player.waitFor((screen) => screen[0].startsWith('Enter the speed'), 'first question again');
   await player.answer('0', '4', '4');
   assert.equal(await player.waitForEnding(), '');
+});
+
+// Enter pressed between games starts the next one when it is let go; the
+// Enter that answered the last question is still down when a game too small
+// to play ends at once, and letting it go then must not start a new game
+// over the message.
+test('Enter held on an answer that ends the game at once: the message stays until Enter is pressed again', async () => {
+  const player = await open();
+  await player.answer('0', '3');
+  await player.page.keyboard.type('9');
+  await player.page.keyboard.down('Enter');
+  assert.equal(await player.waitForEnding(), kTooSmall);
+  await player.page.keyboard.up('Enter');
+  // Two frames later the page has long handled the key's release.
+  for (let frame = 0; frame < 2; frame++) {
+    await player.page.evaluate(() => new Promise((shown) => requestAnimationFrame(() => shown())));
+  }
+  assert.equal(await player.ending(), kTooSmall);
+  assert.ok((await player.screen()).includes('Illegal matrix index: 3 max index = 2'));
+  await player.press('Enter');
+  await player.waitForQuestion();
+  assert.equal(await player.ending(), null);
+  await player.page.close();
 });
 
 test('on a desktop: no touch controls, the keys and the release named, the board fitted in the middle', async () => {
@@ -301,18 +341,40 @@ async function serviceWorkerReady(page) {
   });
 }
 
-test('once loaded, the page plays a whole game with no network', async (t) => {
+// A page of a site of its own, loaded once, then with no network: the site
+// gone and the browser offline. Gives the player and the site's address.
+async function loadedThenOffline(t) {
   const own = await ownSite(t);
   const player = await Player.open(shared.chromium.browser, own.url);
   await serviceWorkerReady(player.page);
   own.close();
   await player.page.setOfflineMode(true);
+  return {player, url: own.url};
+}
+
+test('once loaded, the page plays a whole game with no network', async (t) => {
+  const {player} = await loadedThenOffline(t);
   await player.page.reload();
   await player.waitForQuestion();
   await player.answer('0', '8', '6');
   assert.equal(await player.waitForEnding(), '');
   assert.equal((await player.screen())[7], 'Game Over');
   assert.deepEqual(await player.page.evaluate(() => caches.keys()), [`paddleball-${version}`]);
+  await player.page.close();
+});
+
+// A link to the site often carries a query (?utm_source=... and the like):
+// the files the service worker kept are the same files.
+test('once loaded, the page opens with no network through a link with a query', async (t) => {
+  const {player, url} = await loadedThenOffline(t);
+  for (const link of ['?utm_source=newsletter', 'index.html?ref=home']) {
+    await t.test(link, async () => {
+      await player.page.goto(url + link);
+      await player.waitForQuestion();
+      await player.answer('0', '4', '4');
+      assert.equal(await player.waitForEnding(), '');
+    });
+  }
   await player.page.close();
 });
 

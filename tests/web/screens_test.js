@@ -185,6 +185,46 @@ test('a board that cannot fit even at the smallest font: one line beside the ter
   }
 });
 
+// The font is the largest at which the board fits, so the board often fills
+// the terminal to its last column or row: then nothing of it is cut. On a
+// 390 by 844 phone the recommended board is exactly as wide as the room,
+// upright, and exactly as tall, sideways.
+test('a board that fills the screen to its edge: no line says it is cut', async (t) => {
+  const cases = [
+    {name: 'as wide, upright', size: kPortrait, edge: 'cols'},
+    {name: 'as tall, sideways', size: kLandscape, edge: 'rows'},
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const player = await open(c.size);
+      await player.answer('200', '30', '15');
+      await waitForPaddle(player, 1);
+      const shown = await player.page.evaluate(() => {
+        // The room at the font chosen, reckoned as xterm.js' fit addon does.
+        const term = window.paddleballTerminal;
+        const cell = term._core._renderService.dimensions.css.cell;
+        const box = getComputedStyle(term.element.parentElement);
+        const own = getComputedStyle(term.element);
+        const scrollBar = term.options.scrollback === 0 ? 0 : term.options.overviewRuler?.width || 14;
+        const width = parseInt(box.width) - parseInt(own.paddingLeft) - parseInt(own.paddingRight) - scrollBar;
+        const height = parseInt(box.height) - parseInt(own.paddingTop) - parseInt(own.paddingBottom);
+        const tooLarge = document.getElementById('too-large');
+        return {room: {cols: Math.floor(width / cell.width), rows: Math.floor(height / cell.height)},
+          terminal: {cols: term.cols, rows: term.rows}, hint: tooLarge.hidden ? null : tooLarge.innerText};
+      });
+      // Should the page's layout change, another board is at the edge.
+      const board = {cols: 30, rows: 17};
+      assert.equal(shown.room[c.edge], board[c.edge],
+          `the 30 by 15 board no longer fills the room to its edge: ${JSON.stringify(shown)}`);
+      assert.deepEqual(shown.terminal, board);
+      assert.equal(shown.hint, null);
+      await player.press('Escape');
+      await player.waitForEnding();
+      await player.page.close();
+    });
+  }
+});
+
 // A game answered and played from the keyboard alone, the focus where the
 // page left it: no click, no tap on the terminal.
 async function playByKeyboard(player) {

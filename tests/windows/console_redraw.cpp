@@ -1,15 +1,18 @@
 // Draws frames on the console through the game's own console output while
 // the console changes under it, as a player or another program may change it
 // mid-game: its colours (colours), or the part of the screen buffer its
-// window shows (scroll). Then one more frame, whose whole board must be on
-// the window at once, every cell in the console's colours. Prints "[whole
-// frame shown]", or what is wrong, and exits 0 or 1.
+// window shows (scroll); or while the console refuses to draw one frame
+// (failed-write: a stand-in for its writer fails once, and the window keeps
+// the frame before). Then one more frame, whose whole board must be on the
+// window at once, every cell in the console's colours. Prints "[whole frame
+// shown]", or what is wrong, and exits 0 or 1.
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/windows/output.h"
 
 #include <windows.h>
 
@@ -39,6 +42,21 @@ void draw(int ball) {
         std::cout << row << '\n';
     }
     std::cout << std::flush;
+}
+
+// The console's writer, made to refuse its next write when failNext is set.
+bool failNext = false;
+int failed = 0;
+
+BOOL WINAPI failingOnce(HANDLE out, const CHAR_INFO* cells, COORD size, COORD from,
+                        PSMALL_RECT to) {
+    if (failNext) {
+        failNext = false;
+        failed++;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    return WriteConsoleOutputW(out, cells, size, from, to);
 }
 
 // What is wrong with the window after the frame with the ball in column
@@ -84,8 +102,9 @@ int main(int argc, char** argv) {
     const std::string change = argc == 2 ? argv[1] : "";
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if ((change != "colours" && change != "scroll") || !GetConsoleScreenBufferInfo(out, &info)) {
-        std::fprintf(stderr, "usage: console_redraw colours|scroll, on a console\n");
+    if ((change != "colours" && change != "scroll" && change != "failed-write") ||
+        !GetConsoleScreenBufferInfo(out, &info)) {
+        std::fprintf(stderr, "usage: console_redraw colours|scroll|failed-write, on a console\n");
         return 2;
     }
     if (change == "scroll") {
@@ -100,6 +119,19 @@ int main(int argc, char** argv) {
     if (change == "colours") {
         SetConsoleTextAttribute(
             out, BACKGROUND_BLUE | FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_INTENSITY);
+    } else if (change == "failed-write") {
+        // The frame that fails is far from the last one shown, and the next
+        // frame close to it: drawn as a change from the frame that failed,
+        // it would leave the ball and the status line of the one before.
+        consoleoutput::useCellWriter(failingOnce);
+        draw(12);
+        failNext = true;
+        draw(3);
+        if (failed != 1) {
+            std::cout << "\n[frame in part: the stand-in writer was never asked to write]\n"
+                      << std::flush;
+            return 1;
+        }
     } else {
         SMALL_RECT down = {0, 2, 0, 2};  // the window two rows further down the buffer
         if (!SetConsoleWindowInfo(out, FALSE, &down)) {

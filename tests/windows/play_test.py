@@ -12,7 +12,8 @@ script would.
   oversized    a board larger than the console window, cut to its size
   ctrl-c       Ctrl-C during play
   ways-out     the console given back on every other way out of the program
-  redraw       the console's colours or window changed between two frames
+  redraw       the console's colours or window changed between two frames,
+               or a frame the console failed to draw
 
 The console cases run in a tmux pane of fixed size, with Wine's console on
 it; every wait is for what the screen shows, with a time limit. Each ends by
@@ -352,11 +353,12 @@ def ways_out(build, helpers):
 
 
 # The console changed under the frames: its colours, or its window moved
-# down the screen buffer. The next frame shows the whole board at once, every
-# cell in the console's colours, as console_redraw.exe reads the window back.
+# down the screen buffer; or it failed to draw one of them. The next frame
+# shows the whole board at once, every cell in the console's colours, as
+# console_redraw.exe reads the window back.
 def redraw(build, helpers):
     failures = []
-    for change in ("colours", "scroll"):
+    for change in ("colours", "scroll", "failed-write"):
         with on_console(helpers, wine("console_redraw.exe", change)) as pane:
             report = pane.wait_for(
                 "console_redraw's report",
