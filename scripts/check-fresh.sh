@@ -167,8 +167,10 @@ exec chroot . /bin/bash -c "$script"
 # no umount (the package mount is not Essential), but perl is: it detaches
 # the old root with the umount2 system call (MNT_DETACH).
 detach_old_root='
+set -euo pipefail
 case $(uname -m) in x86_64) umount2=166 ;; aarch64) umount2=39 ;; *) umount2= ;; esac
-perl -e "syscall($umount2, \"/.old-root\", 2) == 0 or die \"umount /.old-root: \$!\n\"" && rmdir /.old-root
+perl -e "my \$path = q(/.old-root); syscall($umount2, \$path, 2) == 0 or die qq(umount /.old-root: \$!\n)"
+rmdir /.old-root
 '
 run_in_root() {
     local root=$1 script=$2
