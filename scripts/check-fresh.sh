@@ -19,7 +19,8 @@
 #   tarball-git  the same, with git installed first
 #   full         clone, tarball and tarball-git, one after the other
 # Usage: scripts/check-fresh.sh [--keep] [MODE...]   (no mode: short)
-#   --keep  leave the roots in build-fresh/ (removed by the next run)
+#   --keep  leave the roots in build-fresh/MODE/ (removed by the next run of
+#           that mode)
 #
 # Needs root, mmdebstrap, unshare and pivot_root (util-linux), and git. Where
 # it cannot run (not root, no mmdebstrap), it says so in one line and exits
@@ -187,15 +188,16 @@ seconds_since() {
 check() {
     local mode=$1 root=$top/$1 log=$top/$1.log start project status
     echo "=== check-fresh: $mode"
-    for old in "$top"/*/; do
-        [ -d "$old" ] && remove_root "${old%/}"
-    done
+    [ ! -d "$root" ] || remove_root "$root"
     current_root=$root
     : >"$log"
 
+    # dpkg leaves out its fsync calls (force-unsafe-io), as in Debian's own
+    # container images: installing gets faster, and nothing else changes.
     start=$(date +%s)
     unshare --mount --propagation private \
-        mmdebstrap --variant=apt --quiet bookworm "$root" "${sources[@]}" >>"$log" 2>&1 ||
+        mmdebstrap --variant=apt --dpkgopt=force-unsafe-io --quiet bookworm "$root" "${sources[@]}" \
+        >>"$log" 2>&1 ||
         { tail -n 30 "$log"; echo "check-fresh: $mode: mmdebstrap failed (the log: $log)" >&2; return 1; }
     copy_npm_settings "$root"
     case $mode in
