@@ -74,12 +74,14 @@ sh_block() {
 }
 play_command=$(sh_block 1)
 test_command=$(sh_block 2)
+# shellcheck disable=SC2016  # backquotes, not a command
 play_packages=$(sed -n 's/.*`apt-get install \([^`]*\)`.*/\1/p' README.md | head -n 1)
 if [ -z "$play_command" ] || [ -z "$test_command" ] || [ -z "$play_packages" ]; then
     echo "check-fresh: README.md has no play command, test command or apt-get install line" >&2
     exit 1
 fi
 
+git rev-parse --verify --quiet HEAD >/dev/null 2>&1 || cannot "not a git checkout (the roots get a commit)"
 commit=$(git rev-parse HEAD)
 [ -z "$(git status --porcelain --untracked-files=no)" ] ||
     echo "check-fresh: uncommitted changes are left out; the roots get commit $commit"
@@ -114,22 +116,22 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# The machine's npm settings, as npm reads them: its global and user npmrc
-# files, and the certificates they name. A certificate authority of the
-# machine's own goes in too, so that the bundle the root's ca-certificates
-# makes still has it.
+# The machine's npm settings: its npmrc files (Debian's npm reads /etc/npmrc,
+# npm's own /usr/etc/npmrc, and root's ~/.npmrc), and the certificates npm is
+# told to trust. A certificate authority of the machine's own goes in too, so
+# that the bundle the root's ca-certificates makes still has it.
 copy_npm_settings() {
-    local root=$1 file cafile
+    local root=$1 file cafile=
     for file in /etc/npmrc /usr/etc/npmrc /root/.npmrc; do
         [ -f "$file" ] || continue
         mkdir -p "$root$(dirname "$file")"
         cp -p "$file" "$root$file"
-        cafile=$(sed -n 's/^ *cafile *= *//p' "$file")
-        if [ -n "$cafile" ] && [ -f "$cafile" ]; then
-            mkdir -p "$root$(dirname "$cafile")"
-            cp -pL "$cafile" "$root$cafile"
-        fi
     done
+    ! command -v npm >/dev/null || cafile=$(npm config get cafile 2>/dev/null || true)
+    if [ -f "$cafile" ]; then
+        mkdir -p "$root$(dirname "$cafile")"
+        cp -pL "$cafile" "$root$cafile"
+    fi
     if compgen -G '/usr/local/share/ca-certificates/*.crt' >/dev/null; then
         mkdir -p "$root/usr/local/share/ca-certificates"
         cp -p /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
@@ -140,9 +142,12 @@ copy_npm_settings() {
 # root's mounts are private to its mount namespace, so they all go when its
 # last process does, however the run ends; unshare kills that namespace's
 # first process (and so every other) if it is itself killed.
+# Arguments: ROOT SCRIPT [ARGUMENT...]
+# shellcheck disable=SC2016  # a script of its own
 enter='
 set -euo pipefail
 root=$1 script=$2
+shift 2
 mount --bind "$root" "$root"
 mount -t proc -o nosuid,nodev,noexec proc "$root/proc"
 mount -t sysfs -o ro,nosuid,nodev,noexec sysfs "$root/sys"
@@ -162,11 +167,12 @@ ln -s /proc/self/fd/2 "$root/dev/stderr"
 cd "$root"
 mkdir -p .old-root
 pivot_root . .old-root
-exec chroot . /bin/bash -c "$script"
+exec chroot . /bin/bash -c "$script" "$@"
 '
 # The first thing the root does: the machine it came from goes. The root has
 # no umount (the package mount is not Essential), but perl is: it detaches
 # the old root with the umount2 system call (MNT_DETACH).
+# shellcheck disable=SC2016  # a script of its own
 detach_old_root='
 set -euo pipefail
 case $(uname -m) in x86_64) umount2=166 ;; aarch64) umount2=39 ;; *) umount2= ;; esac
@@ -175,18 +181,56 @@ rmdir /.old-root
 '
 run_in_root() {
     local root=$1 script=$2
+    shift 2
     env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         HOME=/root ${TERM:+TERM=$TERM} ${CI:+CI=$CI} \
         unshare --mount --propagation private --pid --fork --kill-child \
-        bash -c "$enter" enter "$root" "$detach_old_root$script"
+        bash -c "$enter" enter "$root" "$detach_old_root$script" newcomer "$@"
 }
+
+# What the newcomer does in the root. apt-get is given -y, and no recommended
+# package, so that the packages named are seen to be enough on their own.
+# Arguments: MODE PROJECT PLAY_PACKAGES PLAY_COMMAND TEST_COMMAND
+# shellcheck disable=SC2016  # a script of its own
+newcomer='
+set -euo pipefail
+mode=$1 project=$2 play_packages=$3 play_command=$4 test_command=$5
+export DEBIAN_FRONTEND=noninteractive
+cd /root
+case $mode in tarball*) tar -xzf "$project.tar.gz" ;; esac
+if [ "$mode" = tarball-git ]; then
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends git >/dev/null
+fi
+cd "$project"
+
+start=$SECONDS
+apt-get update -qq
+# shellcheck disable=SC2086  # a list of packages
+apt-get install -y -qq --no-install-recommends $play_packages >/dev/null
+if ! printf "100\n30\n15\n" | timeout 1200 bash -c "$play_command" >/tmp/play.log 2>&1; then
+    tail -n 20 /tmp/play.log
+    echo "check-fresh: the play command failed"
+    exit 1
+fi
+if ! grep -q "Game Over" /tmp/play.log; then
+    tail -n 20 /tmp/play.log
+    echo "check-fresh: the game did not end in \"Game Over\""
+    exit 1
+fi
+echo "check-fresh: play command ($play_packages): Game Over, in $((SECONDS - start)) s"
+
+start=$SECONDS
+bash -c "$test_command" </dev/null
+echo "check-fresh: test command ($test_command): passed in $((SECONDS - start)) s"
+'
 
 seconds_since() {
     echo $(($(date +%s) - $1))
 }
 
 check() {
-    local mode=$1 root=$top/$1 log=$top/$1.log start project status
+    local mode=$1 root=$top/$1 log=$top/$1.log start project tests status
     echo "=== check-fresh: $mode"
     [ ! -d "$root" ] || remove_root "$root"
     current_root=$root
@@ -202,50 +246,24 @@ check() {
     copy_npm_settings "$root"
     case $mode in
     short | clone)
-        project=/root/paddleball
-        git init --quiet "$root$project"
-        git -C "$root$project" fetch --quiet "$PWD" "$commit"
-        git -C "$root$project" checkout --quiet -b main FETCH_HEAD
+        project=paddleball
+        git init --quiet "$root/root/$project"
+        git -C "$root/root/$project" fetch --quiet "$PWD" "$commit"
+        git -C "$root/root/$project" checkout --quiet -b main FETCH_HEAD
         ;;
     tarball | tarball-git)
-        project=/root/paddleball-$version
-        git archive --format=tar --prefix="paddleball-$version/" "$commit" |
-            gzip -9n >"$root/root/paddleball-$version.tar.gz"
+        project=paddleball-$version
+        git archive --format=tar --prefix="$project/" "$commit" | gzip -9n >"$root/root/$project.tar.gz"
         ;;
     esac
     echo "check-fresh: $mode: a bookworm root in $(seconds_since "$start") s ($(du -sh --one-file-system "$root" | cut -f1))"
 
-    # The newcomer's steps. apt-get is given -y, and no recommended package,
-    # so that the packages named are seen to be enough on their own.
-    local tests=$test_command
-    [ "$mode" = short ] && tests="$tests format docs"
-    script="
-set -euo pipefail
-export DEBIAN_FRONTEND=noninteractive
-cd /root
-step() { echo \"check-fresh: \$*\"; }
-seconds() { echo \$((\$(date +%s) - \$1)); }
-if [ $mode = tarball ] || [ $mode = tarball-git ]; then
-    tar -xzf paddleball-$version.tar.gz
-fi
-if [ $mode = tarball-git ]; then
-    apt-get update -qq && apt-get install -y -qq --no-install-recommends git >/dev/null
-fi
-cd $project
-start=\$(date +%s)
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends $play_packages >/dev/null
-printf '100\n30\n15\n' | timeout 1200 bash -c $(printf %q "$play_command") >/tmp/play.log 2>&1 ||
-    { tail -n 20 /tmp/play.log; step 'the play command failed'; exit 1; }
-grep -q 'Game Over' /tmp/play.log || { tail -n 20 /tmp/play.log; step 'the game did not end in Game Over'; exit 1; }
-step \"play command ($play_packages): Game Over, in \$(seconds \$start) s\"
-start=\$(date +%s)
-$tests </dev/null
-step \"test command ($tests): passed in \$(seconds \$start) s\"
-"
+    tests=$test_command
+    [ "$mode" != short ] || tests="$tests format docs"
     start=$(date +%s)
     set +e
-    run_in_root "$root" "$script" 2>&1 | tee -a "$log" |
+    run_in_root "$root" "$newcomer" "$mode" "$project" "$play_packages" "$play_command" "$tests" 2>&1 |
+        tee -a "$log" |
         grep --line-buffered -E '^(=== |check-fresh: |[0-9]+% tests passed)'
     status=${PIPESTATUS[0]}
     set -e
