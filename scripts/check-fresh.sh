@@ -108,8 +108,19 @@ remove_root() {
     fi
     rm -rf --one-file-system "$1"
 }
+# While a root runs: the process that is its unshare. unshare ignores SIGINT
+# and SIGTERM while it waits, so the root's first process is killed instead,
+# and the kernel kills the rest of its PID namespace with it.
+inside=
+stop_root() {
+    [ -n "$inside" ] || return 0
+    pkill -KILL -P "$inside" || true
+    wait "$inside" 2>/dev/null || true
+    inside=
+}
 current_root=
 cleanup() {
+    stop_root
     if [ -n "$current_root" ] && ! $keep; then remove_root "$current_root" || true; fi
 }
 trap cleanup EXIT
@@ -179,10 +190,13 @@ case $(uname -m) in x86_64) umount2=166 ;; aarch64) umount2=39 ;; *) umount2= ;;
 perl -e "my \$path = q(/.old-root); syscall($umount2, \$path, 2) == 0 or die qq(umount /.old-root: \$!\n)"
 rmdir /.old-root
 '
+# Run it in the background (so that a signal stops it at once): it becomes
+# the root's unshare. Its processes get the signals' usual actions back, which
+# bash takes away from a command in the background.
 run_in_root() {
     local root=$1 script=$2
     shift 2
-    env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    exec env --default-signal=INT,QUIT -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         HOME=/root ${TERM:+TERM=$TERM} ${CI:+CI=$CI} \
         unshare --mount --propagation private --pid --fork --kill-child \
         bash -c "$enter" enter "$root" "$detach_old_root$script" newcomer "$@"
@@ -261,12 +275,12 @@ check() {
     tests=$test_command
     [ "$mode" != short ] || tests="$tests format docs"
     start=$(date +%s)
-    set +e
-    run_in_root "$root" "$newcomer" "$mode" "$project" "$play_packages" "$play_command" "$tests" 2>&1 |
-        tee -a "$log" |
-        grep --line-buffered -E '^(=== |check-fresh: |[0-9]+% tests passed)'
-    status=${PIPESTATUS[0]}
-    set -e
+    run_in_root "$root" "$newcomer" "$mode" "$project" "$play_packages" "$play_command" "$tests" \
+        > >(tee -a "$log" | grep --line-buffered -E '^(=== |check-fresh: |[0-9]+% tests passed)') 2>&1 &
+    inside=$!
+    status=0
+    wait "$inside" || status=$?
+    inside=
     if [ -n "$(mounted_under "$root")" ]; then
         echo "check-fresh: $mode: left mounted after the run: $(mounted_under "$root" | tr '\n' ' ')" >&2
         return 1
