@@ -108,9 +108,10 @@ remove_root() {
     fi
     rm -rf --one-file-system "$1"
 }
-# While a root runs: the process that is its unshare. unshare ignores SIGINT
-# and SIGTERM while it waits, so the root's first process is killed instead,
-# and the kernel kills the rest of its PID namespace with it.
+# While a root runs: the process that is its unshare, whose one child is the
+# root's first process. unshare ignores SIGINT and SIGTERM while it waits, so
+# that first process is killed instead, and the kernel kills the rest of its
+# PID namespace with it.
 inside=
 stop_root() {
     [ -n "$inside" ] || return 0
@@ -244,7 +245,7 @@ seconds_since() {
 }
 
 check() {
-    local mode=$1 root=$top/$1 log=$top/$1.log start project tests status
+    local mode=$1 root=$top/$1 log=$top/$1.log start project tests output status
     echo "=== check-fresh: $mode"
     [ ! -d "$root" ] || remove_root "$root"
     current_root=$root
@@ -274,13 +275,17 @@ check() {
 
     tests=$test_command
     [ "$mode" != short ] || tests="$tests format docs"
+    # The whole output goes to the log, the stages and the steps to the screen
+    # too.
     start=$(date +%s)
+    exec {output}> >(tee -a "$log" | grep --line-buffered -E '^(=== |check-fresh: |[0-9]+% tests passed)')
     run_in_root "$root" "$newcomer" "$mode" "$project" "$play_packages" "$play_command" "$tests" \
-        > >(tee -a "$log" | grep --line-buffered -E '^(=== |check-fresh: |[0-9]+% tests passed)') 2>&1 &
+        >&"$output" 2>&1 &
     inside=$!
     status=0
     wait "$inside" || status=$?
     inside=
+    exec {output}>&-
     if [ -n "$(mounted_under "$root")" ]; then
         echo "check-fresh: $mode: left mounted after the run: $(mounted_under "$root" | tr '\n' ' ')" >&2
         return 1
