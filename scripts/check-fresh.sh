@@ -245,8 +245,14 @@ seconds_since() {
 }
 
 check() {
-    local mode=$1 root=$top/$1 log=$top/$1.log start project tests output status
+    local mode=$1 root=$top/$1 log=$top/$1.log lock start project tests output status
     echo "=== check-fresh: $mode"
+    # One run of a mode at a time: another's root is never removed under it.
+    exec {lock}>"$top/$mode.lock"
+    if ! flock --nonblock "$lock"; then
+        echo "check-fresh: $mode: another run is using $root" >&2
+        return 1
+    fi
     [ ! -d "$root" ] || remove_root "$root"
     current_root=$root
     : >"$log"
@@ -300,6 +306,7 @@ check() {
         remove_root "$root"
         current_root=
     fi
+    exec {lock}>&-
 }
 
 for mode in "${modes[@]}"; do
