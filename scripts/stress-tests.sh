@@ -9,8 +9,8 @@
 # in the order a first run, such as CI's, meets them.
 # Then the README's set-up, tried whole on fresh Debian 12 roots
 # (scripts/check-fresh.sh full: a clone, and the source tarball without and
-# with git), once: each is every test from nothing, and takes a quarter of an
-# hour or more on its own; the cores are not kept busy for it.
+# with git), once: each is every test from nothing, after the test command's
+# installs; the cores are not kept busy for it.
 # Usage: scripts/stress-tests.sh [REPEAT [VARIANT...]], the variants being
 # plain, sanitize, windows, web, hosting and fresh (no variant: all six).
 # hosting and fresh need root.
