@@ -12,10 +12,15 @@
 // (--brotli: the files sent in Brotli, as a server sends the release's .br
 // files, rather than gzipped).
 //
+// Lighthouse is a package of its own, bench/lighthouse/ (package.json and its
+// lock file), which no test needs: the first run installs it there.
+//
 // The scores vary with the load on the machine (Total Blocking Time above
 // all): measure on a quiet one.
 'use strict';
 
+const {execFileSync} = require('node:child_process');
+const fs = require('node:fs');
 const path = require('node:path');
 const {pathToFileURL} = require('node:url');
 const {parseArgs} = require('node:util');
@@ -32,10 +37,23 @@ const {values: options} = parseArgs({
 
 const kCategories = ['performance', 'accessibility', 'best-practices', 'seo'];
 
-// Lighthouse is an ES module; it is found where the other packages are
-// (NODE_PATH).
+// Lighthouse is an ES module, installed in bench/lighthouse/ when it is not
+// there yet or its lock file has changed since. With npm install, not npm ci:
+// one of its packages asks for two others at "latest", which npm 10 and later
+// resolve anew on each install, so that their npm ci refuses any lock file
+// once a newer version is out, and the overrides that would pin them are
+// more than Debian 12's npm can read. The lock file pins the rest; --no-save
+// leaves it as it is.
 async function importLighthouse() {
-  const root = path.dirname(require.resolve('lighthouse/package.json'));
+  const folder = path.join(__dirname, 'lighthouse');
+  const installed = path.join(folder, 'node_modules', '.package-lock.json');
+  const lock = path.join(folder, 'package-lock.json');
+  if (!fs.existsSync(installed) || fs.statSync(installed).mtimeMs < fs.statSync(lock).mtimeMs) {
+    console.log('installing Lighthouse in bench/lighthouse/');
+    execFileSync('npm', ['install', '--no-save', '--ignore-scripts', '--no-audit', '--no-fund',
+                         '--loglevel=error'], {cwd: folder, stdio: 'inherit'});
+  }
+  const root = path.join(folder, 'node_modules', 'lighthouse');
   return (await import(pathToFileURL(path.join(root, 'core', 'index.js')))).default;
 }
 

@@ -67,8 +67,9 @@ packages=(cmake g++ make pkg-config clang-format-15 libncurses-dev ncurses-term 
 packages+=(lintian)
 # The validators of the desktop's menu entry and of the AppStream metadata.
 packages+=(desktop-file-utils appstream)
-# git: the release is made from a commit.
-[[ " ${chosen[*]} " != *" release "* ]] || packages+=(git)
+# git: the release is made from a commit, so only in a git checkout (the
+# source tarball has none, and its release stage is left out).
+[[ " ${chosen[*]} " != *" release "* ]] || [ ! -e .git ] || packages+=(git)
 # brotli: the release's site is shipped compressed with it too.
 packages+=(brotli)
 # openssh-server and openssh-client: the hosting stage's sshd, ssh, sftp and

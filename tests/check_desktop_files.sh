@@ -22,7 +22,10 @@ grep -qx 'Terminal=true' "$entry" || fail "the menu entry does not start the gam
 
 metainfo=("$share"/metainfo/*.metainfo.xml)
 [ -f "${metainfo[0]}" ] || fail "no AppStream metadata in $share/metainfo"
-out=$(appstreamcli validate-tree --pedantic --no-net --no-color "$(dirname "$share")" 2>&1) ||
+# Its verdict begins with a check mark, which it writes as "?" where the
+# locale is not UTF-8 (no LANG at all, as on a fresh Debian): C.UTF-8 is in
+# every glibc.
+out=$(LC_ALL=C.UTF-8 appstreamcli validate-tree --pedantic --no-net --no-color "$(dirname "$share")" 2>&1) ||
     fail "appstreamcli validate-tree:"$'\n'"$out"
 grep -qvx '✔ Validation was successful.' <<<"$out" && fail "appstreamcli validate-tree:"$'\n'"$out"
 grep -q "<launchable type=\"desktop-id\">paddleball.desktop</launchable>" "${metainfo[0]}" ||
