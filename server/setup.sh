@@ -88,7 +88,7 @@ fi
 per_source=
 if [ -n "$behind_balancer" ]; then
     options="$options --per-address=0"
-    per_source='s|^PerSourceMaxStartups .*|PerSourceMaxStartups none|'
+    per_source='s|^PerSourceMaxStartups .*|PerSourceMaxStartups none|; s|; at most 4 from one address;|; from one address, as many as the balancer lets through;|'
 fi
 dropin=/etc/ssh/sshd_config.d/paddleball.conf
 install -d -m 755 /etc/ssh/sshd_config.d
