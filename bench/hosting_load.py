@@ -44,18 +44,21 @@ import argparse
 import fcntl
 import os
 import pty
-import random
 import selectors
 import signal
 import statistics
 import struct
 import subprocess
 import tempfile
+import sys
 import termios
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The hosting tests' server, and their loopback addresses for the clients.
 SERVER = os.path.join(ROOT, "tests", "hosting", "server.sh")
+sys.path.insert(0, os.path.dirname(SERVER))
+from probe import sources  # noqa: E402
 PAUSE = 0.100
 FRAME_GAP = 0.020
 KEYS = (b"\x1b[B", b"\x1b[A")  # Down, then Up
@@ -250,17 +253,6 @@ def lone_game(program, window):
     play([client], selector, window)
     client.close()
     return overshoots([client])
-
-
-def sources():
-    """Loopback addresses of their own for the clients, never the same twice."""
-    seen = set()
-    while True:
-        address = "127.%d.%d.%d" % (random.randint(1, 254), random.randint(0, 255),
-                                    random.randint(1, 254))
-        if address not in seen:
-            seen.add(address)
-            yield address
 
 
 def start(work, program, hosts):
