@@ -39,7 +39,9 @@ diff -u "$fixture/releases.xml" "$work/releases.xml" ||
     fail "the AppStream releases are not the changelog's (above: - expected, + made)"
 diff -u "$fixture/changelog" "$work/build/debian-docs/changelog" ||
     fail "the Debian changelog is not the changelog's (above: - expected, + made)"
-out=$(appstreamcli validate --pedantic --no-net --no-color "${metainfo[0]}" 2>&1) ||
+# Its verdict begins with a check mark, written as "?" where the locale is
+# not UTF-8 (no LANG at all, as on a fresh Debian).
+out=$(LC_ALL=C.UTF-8 appstreamcli validate --pedantic --no-net --no-color "${metainfo[0]}" 2>&1) ||
     fail "appstreamcli validate:"$'\n'"$out"
 grep -qvx '✔ Validation was successful.' <<<"$out" && fail "appstreamcli validate:"$'\n'"$out"
 echo "the releases and the Debian changelog as the changelog has them; appstreamcli: $(tail -n 1 <<<"$out")"
