@@ -167,10 +167,15 @@ stage_macos() {
         >"$scratch/ncurses58.c"
     printf 'int backtrace_async(void **, int, unsigned *);\nint main(void) { return backtrace_async(0, 0, 0); }\n' \
         >"$scratch/macos12.c"
-    for later in ncurses58 macos12; do
-        if "$zig" cc -target x86_64-macos.11.0-none "$scratch/$later.c" \
-            cross/macos/ncurses-5.7/libncurses.tbd -o "$scratch/$later" 2>/dev/null; then
-            echo "macos: $later.c linked, though it calls what macOS 11 or ncurses 5.7 lacks" >&2
+    # Each must fail for that reason alone: the call's symbol undefined.
+    local symbol output
+    for later in ncurses58:tiparm macos12:backtrace_async; do
+        symbol=${later#*:} later=${later%:*}
+        if output=$("$zig" cc -target x86_64-macos.11.0-none "$scratch/$later.c" \
+            cross/macos/ncurses-5.7/libncurses.tbd -o "$scratch/$later" 2>&1) ||
+            ! grep -q "undefined reference to symbol '_$symbol'" <<<"$output"; then
+            echo "macos: $later.c did not fail to link for want of $symbol alone:" >&2
+            echo "$output" >&2
             rm -rf "$scratch"
             return 1
         fi

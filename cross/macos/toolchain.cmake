@@ -20,6 +20,10 @@ else()
 endif()
 
 set(CMAKE_CXX_COMPILER ${CMAKE_CURRENT_LIST_DIR}/zig-c++)
+# Its archiver too: a machine with LLVM would give CMake llvm-ar, one without
+# GNU ar, whose archives Zig's linker refuses.
+set(CMAKE_AR ${CMAKE_CURRENT_LIST_DIR}/zig-ar CACHE FILEPATH "the archiver")
+set(CMAKE_RANLIB ${CMAKE_CURRENT_LIST_DIR}/zig-ranlib CACHE FILEPATH "the archive indexer")
 set(CMAKE_CXX_FLAGS_INIT
     "-target ${zig_arch}-macos.11.0-none -Werror=unguarded-availability -Werror=unguarded-availability-new")
 
