@@ -49,8 +49,8 @@ import signal
 import statistics
 import struct
 import subprocess
-import tempfile
 import sys
+import tempfile
 import termios
 import time
 
