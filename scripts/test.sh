@@ -107,8 +107,8 @@ export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 
 stage_format() {
     # Pinned: another clang-format may lay the same code out otherwise.
-    find game containers platform tests bench fuzz -name '*.cpp' -o -name '*.h' |
-        xargs clang-format-15 --dry-run --Werror
+    find game containers platform tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
+        xargs -0 clang-format-15 --dry-run --Werror
     echo "clang-format-15: every source file is formatted"
 }
 

@@ -24,6 +24,8 @@
 #     MaxStartups and PerSourceMaxStartups drop the ones past their limits.
 # Needs root: sshd switches to the visitors' account.
 # Usage: tests/hosting_test.sh GAME   (HOSTING_CHECKS="limits ..." runs a few)
+# ssh_options prints ssh's options as words to be split:
+# shellcheck disable=SC2046
 set -euo pipefail
 game=$(realpath "$1")
 cd "$(dirname "$0")/.."
@@ -59,7 +61,6 @@ serve() {
 ssh_to() {
     local dir=$work/$1
     shift
-    # shellcheck disable=SC2046
     ssh $(ssh_options "$dir") "$@"
 }
 
@@ -230,7 +231,7 @@ check_file_transfer() {
     [ "$status" != 0 ] && ! [ -e "$work/by-sftp" ] || fail "sftp exited $status: $out"
     for legacy in "" -O; do
         status=0
-        # shellcheck disable=SC2046,SC2086
+        # shellcheck disable=SC2086
         out=$(scp $legacy $(ssh_options "$work/main") play@host:/etc/passwd "$work/by-scp" 2>&1) ||
             status=$?
         [ "$status" != 0 ] && ! [ -e "$work/by-scp" ] || fail "scp $legacy exited $status: $out"
@@ -394,7 +395,6 @@ random_address() { free_address | cut -d' ' -f1; }
 check_cap() {
     # The launcher's default: 4 games at once from one address.
     serve capped
-    # shellcheck disable=SC2046
     "${probe[@]}" cap 4 40 "$(random_address)" "$(random_address)" \
         "4 games from your address are running here already" \
         $(ssh_options "$work/capped") play@host ||
@@ -497,7 +497,6 @@ check_balancer() {
     [ "$(counts)" = "4 3" ] || fail "with the second host back, a new visitor did not get it: $(counts)"
     echo "hosting: the host back: a new visitor gets it"
 
-    # shellcheck disable=SC2046
     "${probe[@]}" cap 4 6 "$(random_address)" "$(random_address)" "" \
         $(ssh_options "$work/balancer") play@host ||
         fail "one address got more or fewer than 4 sessions through the balancer, or another was kept out"
