@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cells.h"
 #include "platform/consoleoutput.h"
 #include "platform/controls.h"
 #include "platform/frames.h"
-#include "platform/windows/frame.h"
 #include "platform/windows/output.h"
 
 namespace {
@@ -61,11 +61,11 @@ private:
     CONSOLE_SCREEN_BUFFER_INFO prepared_ = {};  // the window, looked up ahead
     bool isPrepared_ = false;
     std::wstring wide_;
-    WindowText frame_;
+    cells::Screen<wchar_t> frame_;
     std::vector<CHAR_INFO> cells_;
     // The last frame drawn, in the window it was drawn in, and when the
     // next is drawn whole.
-    WindowText shown_;
+    cells::Screen<wchar_t> shown_;
     SMALL_RECT shownWindow_ = {};
     WORD shownAttributes_ = 0;
     frames::WholeRedraws redraws_;
@@ -176,7 +176,8 @@ void ConsoleOutput::drawFrame(std::string_view text) {
     isPrepared_ = false;  // the next frame looks again: the window may change
     SMALL_RECT window = info.srWindow;
     widen(text);
-    layOutFrame(wide_, window.Right - window.Left + 1, window.Bottom - window.Top + 1, frame_);
+    frame_.reset(window.Right - window.Left + 1, window.Bottom - window.Top + 1);
+    frame_.writeFrame(wide_);
 
     // Only the rectangle of cells that changed is written, unless the window
     // may not show the last frame (WholeRedraws): a window moved or resized
@@ -187,16 +188,16 @@ void ConsoleOutput::drawFrame(std::string_view text) {
         redraws_.redrawAll();
     }
     const bool whole = redraws_.due();
-    const CellRect changed =
-        whole ? CellRect{0, 0, frame_.width - 1, frame_.height - 1} : changedCells(shown_, frame_);
+    const cells::Rect changed = whole ? cells::Rect{0, 0, frame_.width() - 1, frame_.height() - 1}
+                                      : cells::changedCells(shown_, frame_);
     bool ok = true;
     if (!changed.empty()) {
-        cells_.resize(frame_.cells.size());
+        cells_.resize(frame_.cells().size());
         for (std::size_t i = 0; i < cells_.size(); i++) {
-            cells_[i].Char.UnicodeChar = frame_.cells[i];
+            cells_[i].Char.UnicodeChar = frame_.cells()[i];
             cells_[i].Attributes = info.wAttributes;  // the colours the player has set
         }
-        COORD size = {static_cast<SHORT>(frame_.width), static_cast<SHORT>(frame_.height)};
+        COORD size = {static_cast<SHORT>(frame_.width()), static_cast<SHORT>(frame_.height())};
         COORD from = {static_cast<SHORT>(changed.left), static_cast<SHORT>(changed.top)};
         SMALL_RECT to = {static_cast<SHORT>(window.Left + changed.left),
                          static_cast<SHORT>(window.Top + changed.top),
@@ -210,8 +211,8 @@ void ConsoleOutput::drawFrame(std::string_view text) {
     if (!ok) {
         redraws_.redrawAll();
     }
-    COORD cursor = {static_cast<SHORT>(window.Left + frame_.cursorColumn),
-                    static_cast<SHORT>(window.Top + frame_.cursorRow)};
+    COORD cursor = {static_cast<SHORT>(window.Left + frame_.cursorColumn()),
+                    static_cast<SHORT>(window.Top + frame_.cursorRow())};
     shownWindow_ = window;
     shownAttributes_ = info.wAttributes;
     std::swap(shown_, frame_);
