@@ -55,9 +55,8 @@ target_link_options(paddleball PRIVATE
   -sMAXIMUM_MEMORY=2GB)
 set_property(TARGET paddleball APPEND PROPERTY LINK_DEPENDS ${PADDLEBALL_WAITING_FUNCTIONS})
 
-# xterm.js and its addon that fits it to the window, and esbuild, pinned by
-# the lock file and installed by npm in the build folder, with the tests' own
-# packages. No package's install script is run: esbuild's, the only one, just
+# esbuild, pinned by the lock file and installed by npm in the build folder,
+# with the tests' own packages. No package's install script is run: esbuild's, the only one, just
 # swaps its launcher for the binary it would start anyway.
 find_program(NPM npm)
 if(NOT NPM)
@@ -73,7 +72,6 @@ add_custom_command(
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   COMMENT "Installing the page's npm packages")
 
-set(xterm ${PROJECT_BINARY_DIR}/node_modules/@xterm)
 set(site_source ${PROJECT_SOURCE_DIR}/platform/web/site)
 set(site_files)
 foreach(file manifest.webmanifest icon-192.png icon-512.png)
@@ -83,15 +81,14 @@ foreach(file manifest.webmanifest icon-192.png icon-512.png)
     DEPENDS ${site_source}/${file})
   list(APPEND site_files ${site}/${file})
 endforeach()
-# The page's script is an ES module for each of its chapters, which import
-# xterm.js and its addon by their packages' names, and its style sheet
-# imports xterm.js' own. esbuild bundles and minifies each into one file
+# The page's script is an ES module for each of its chapters, and its style
+# sheet one file. esbuild bundles and minifies each into one file
 # (the same bytes from the same sources, wherever the build folder is), and
 # both go inside the site's index.html: on a slow mobile network each request
 # time is half a second, and the page's first response then carries
 # everything but the program, whose two files the page's head asks for at
 # once. Those arrive while the page itself still does.
-set(page_modules page.js terminal.js questions.js keys.js program.js offline.js)
+set(page_modules page.js screen.js questions.js keys.js program.js offline.js)
 list(TRANSFORM page_modules PREPEND ${site_source}/ OUTPUT_VARIABLE page_sources)
 set(bundled ${PROJECT_BINARY_DIR}/page)
 set(esbuild ${CMAKE_COMMAND} -E env NODE_PATH=${PROJECT_BINARY_DIR}/node_modules
@@ -108,21 +105,12 @@ add_custom_command(
   DEPENDS ${site_source}/page.css ${npm_stamp}
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   COMMENT "Bundling the page's style sheet")
-# Their licences travel with them: both are MIT, whose notice must go with
-# every copy.
-add_custom_command(
-  OUTPUT ${site}/xterm-LICENSE.txt ${site}/addon-fit-LICENSE.txt
-  COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/xterm/LICENSE ${site}/xterm-LICENSE.txt
-  COMMAND ${CMAKE_COMMAND} -E copy ${xterm}/addon-fit/LICENSE ${site}/addon-fit-LICENSE.txt
-  DEPENDS ${npm_stamp})
-list(APPEND site_files ${site}/xterm-LICENSE.txt ${site}/addon-fit-LICENSE.txt)
-
 # The page and its service worker carry the release: the page shows it, and
 # the service worker keeps the site's files under its name, every one of them
 # (the folder itself stands for index.html).
 set(kept "'./'")
-foreach(file index.html manifest.webmanifest icon-192.png icon-512.png
-             xterm-LICENSE.txt addon-fit-LICENSE.txt paddleball.js paddleball.wasm)
+foreach(file index.html manifest.webmanifest icon-192.png icon-512.png paddleball.js
+             paddleball.wasm)
   string(APPEND kept ", '${file}'")
 endforeach()
 set(SITE_FILES ${kept})

@@ -1,5 +1,5 @@
 // The page played end to end in headless Chromium, as a player plays it:
-// answers typed into the terminal, keys pressed on it, the screen read off it.
+// answers typed, keys pressed, the screen read off the page.
 //
 //   node page_test.js SITE_FOLDER CHROMIUM VERSION
 'use strict';
@@ -210,8 +210,8 @@ test('a game at speed 0 on a board larger than the window leaves the page answer
   const player = await open();
   await player.answer('0', '2000', '2000');
   const first = await player.waitFor((screen) => kStatus.exec(screen[0]), 'game');
-  // The board is cut to the terminal: no row wider than it, the status line on top.
-  const cols = await player.page.evaluate(() => window.paddleballTerminal.cols);
+  // The board is cut to the screen: no row wider than it, the status line on top.
+  const cols = await player.page.evaluate(() => window.paddleballScreen.cols);
   assert.ok((await player.screen()).every((row) => row.length <= cols));
   // The page still draws, and still takes keys: the ball moves on and
   // Escape ends the game.
@@ -270,19 +270,18 @@ test('on a desktop: no touch controls, the keys and the release named, the board
   await player.answer('200', '30', '15');
   await player.waitFor((screen) => kStatus.test(screen[0]), 'game');
   const shown = await player.page.evaluate(() => {
-    const term = window.paddleballTerminal;
     const box = document.getElementById('terminal').getBoundingClientRect();
-    const screen = term.element.querySelector('.xterm-screen').getBoundingClientRect();
-    return {fontSize: term.options.fontSize, rows: term.rows, cols: term.cols,
-      left: screen.left - box.left, right: box.right - screen.right,
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    return {fontSize: window.paddleballScreen.fontSize, rows: window.paddleballScreen.rows,
+      cols: window.paddleballScreen.cols, left: screen.left - box.left, right: box.right - screen.right,
       top: screen.top - box.top, bottom: box.bottom - screen.bottom};
   });
   // The board, its status line and "Game Over", at a font larger than a
   // terminal's usual 16 px on a screen this size, with as much room on
-  // either side (the scroll bar's width apart).
+  // either side.
   assert.deepEqual([shown.rows, shown.cols], [17, 30], JSON.stringify(shown));
   assert.ok(shown.fontSize > 16, JSON.stringify(shown));
-  assert.ok(Math.abs(shown.left - shown.right) <= 20 && Math.abs(shown.top - shown.bottom) <= 2, JSON.stringify(shown));
+  assert.ok(Math.abs(shown.left - shown.right) <= 2 && Math.abs(shown.top - shown.bottom) <= 2, JSON.stringify(shown));
   await player.press('Escape');
   assert.equal(await player.waitForEnding(), '');
   assert.equal((await player.screen())[16], 'Game Over');

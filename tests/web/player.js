@@ -1,13 +1,13 @@
 // The page in headless Chromium, for the page's tests and measurements: a
 // static server for the site on 127.0.0.1, a browser, and a player who types
-// on the page and reads its terminal as it shows it.
+// on the page and reads its screen as it shows it.
 'use strict';
 
 const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const {after, before} = require('node:test');
+const {after, before} = process.env.NO_NODE_TEST ? {} : require('node:test');
 const zlib = require('node:zlib');
 const puppeteer = require('puppeteer-core');
 
@@ -141,16 +141,11 @@ class Player {
     await this.waitFor((screen) => screen[0].startsWith('Enter the speed'), 'the first question');
   }
 
-  // The terminal's rows on its screen, without their trailing blanks.
+  // The screen's rows as the page shows them, without their trailing blanks.
   async screen() {
     return this.page.evaluate(() => {
-      const term = window.paddleballTerminal;
-      const buffer = term.buffer.active;
-      const rows = [];
-      for (let row = 0; row < term.rows; row++) {
-        rows.push((buffer.getLine(buffer.viewportY + row)?.translateToString() ?? '').trimEnd());
-      }
-      return rows;
+      const rows = [...document.querySelectorAll('#screen > div')].map((row) => row.textContent.trimEnd());
+      return rows.length > 0 ? rows : [''];
     });
   }
 

@@ -1,13 +1,17 @@
-// The keys and touch: the keys pressed while the game plays, kept for the
-// program in a queue, and on a touch screen the controls that add to it.
-import {term} from './terminal.js';
-import {editLine} from './questions.js';
+// The keys and touch: the keyboard, which types the answers and, while the
+// game plays, gives its keys to the program through a queue; and on a touch
+// screen the controls that add to it.
+import {type} from './questions.js';
 
-let running = false;    // a program runs in the terminal
+let running = false;    // a program runs
 let recording = false;  // and takes keys: the game plays
 let keys = [];
 let enterPressed = false;  // between games
 let onPlayAgain = () => {};
+
+// The keyboard's way in: a text area over the screen, which a phone's
+// on-screen keyboard types into as well.
+const typing = document.getElementById('typing');
 
 // A program starts (true) or has ended (false).
 export function setRunning(on) {
@@ -32,31 +36,58 @@ export function whenPlayAgain(playAgain) {
   onPlayAgain = playAgain;
 }
 
-term.attachCustomKeyEventHandler((event) => {
+// What a key typed in an answer gives, as a terminal's keyboard would: null
+// for a key that types nothing (the cursor keys and the like, and Tab, which
+// moves on to the next control).
+function typedBy(event) {
+  if (event.ctrlKey && !event.altKey && !event.metaKey) {
+    return event.key.toLowerCase() === 'd' ? '\x04' : null;
+  }
+  if (event.key === 'Enter') {
+    return '\r';
+  }
+  if (event.key === 'Backspace') {
+    return '\x7f';
+  }
+  return [...event.key].length === 1 && !event.altKey && !event.metaKey ? event.key : null;
+}
+
+typing.addEventListener('keydown', (event) => {
+  if (event.isComposing) {
+    return;  // an input method's: its text comes as input below
+  }
   if (!running) {
-    // Between games the terminal takes no input. Enter pressed then starts a
+    // Between games the keyboard types nothing. Enter pressed then starts a
     // new game once it is let go, so that no part of its press reaches the
     // new game; the Enter that answered the last question is not one.
-    if (event.key === 'Enter' && event.type === 'keydown') {
+    if (event.key === 'Enter') {
       enterPressed = true;
-    } else if (event.key === 'Enter' && event.type === 'keyup' && enterPressed) {
-      onPlayAgain();
     }
-    return false;
+    return;
   }
-  if (!recording) {
-    return true;  // the line editor's: xterm.js turns it into text
-  }
-  if (event.type === 'keydown') {
+  if (recording) {
     keys.push({name: event.key, ctrl: event.ctrlKey});
+    event.preventDefault();  // no scrolling, reloading or the browser's help
+    return;
   }
-  event.preventDefault();  // no scrolling, reloading or the browser's help
-  return false;
+  const text = typedBy(event);
+  if (text !== null) {
+    type(text);
+    event.preventDefault();  // typed here, not into the text area
+  }
 });
-
-term.onData((data) => {
-  if (!recording) {
-    editLine(data);
+typing.addEventListener('keyup', (event) => {
+  if (!running && event.key === 'Enter' && enterPressed) {
+    onPlayAgain();
+  }
+});
+// What an on-screen keyboard or an input method types: taken as it comes,
+// the text area left empty.
+typing.addEventListener('input', () => {
+  const text = typing.value;
+  typing.value = '';
+  if (running && !recording) {
+    type(text.replace(/\n/g, '\r'));
   }
 });
 
@@ -64,29 +95,27 @@ term.onData((data) => {
 
 let touch = false;  // the page shows its touch controls
 
-// The terminal has the keyboard, whatever else is clicked or tapped, so
+// The text area has the keyboard, whatever else is clicked or tapped, so
 // that a hardware keyboard always reaches the game. On a touch screen it
 // takes it without bringing up the on-screen keyboard (inputmode none),
-// until the player taps the terminal to ask for it; the game puts it away
+// until the player taps the screen to ask for it; the game puts it away
 // again when it starts to play.
 export function focusTerminal() {
-  term.focus();
+  typing.focus({preventScroll: true});
 }
 
 export function putKeyboardAway() {
-  if (touch && term.textarea && term.textarea.inputMode !== 'none') {
-    term.textarea.inputMode = 'none';
-    term.textarea.blur();  // the on-screen keyboard goes down
-    term.focus();
+  if (touch && typing.inputMode !== 'none') {
+    typing.inputMode = 'none';
+    typing.blur();  // the on-screen keyboard goes down
+    focusTerminal();
   }
 }
 
 function askForKeyboard() {
-  if (term.textarea) {
-    term.textarea.inputMode = document.body.classList.contains('playing') ? 'none' : 'numeric';
-    term.textarea.blur();  // focused anew, it brings the on-screen keyboard up
-    term.focus();
-  }
+  typing.inputMode = document.body.classList.contains('playing') ? 'none' : 'numeric';
+  typing.blur();  // focused anew, it brings the on-screen keyboard up
+  focusTerminal();
 }
 
 function useTouch() {
@@ -100,9 +129,7 @@ function useTouch() {
         }
       }
     }
-    if (term.textarea) {
-      term.textarea.inputMode = 'none';
-    }
+    typing.inputMode = 'none';
   }
 }
 const coarsePointer = matchMedia('(pointer: coarse)');
@@ -111,13 +138,13 @@ if (coarsePointer.matches) {
 }
 coarsePointer.addEventListener('change', () => coarsePointer.matches && useTouch());
 window.addEventListener('touchstart', useTouch, {passive: true});
-term.focus();
+focusTerminal();
 
 document.addEventListener('pointerup', (event) => {
   if (event.pointerType !== 'mouse' && event.target.closest?.('#terminal')) {
     askForKeyboard();
   } else if (!event.target.closest?.('a')) {
-    term.focus();
+    focusTerminal();
   }
 });
 // "(Enter)" shown beside Play again once a key is pressed: there is a
@@ -169,6 +196,6 @@ for (const control of document.querySelectorAll('#pad button')) {
   control.addEventListener('contextmenu', (event) => event.preventDefault());
 }
 for (const button of document.querySelectorAll('#controls button')) {
-  // Buttons never take the focus from the terminal.
+  // Buttons never take the focus from the text area.
   button.addEventListener('pointerdown', (event) => event.preventDefault());
 }

@@ -2,10 +2,10 @@
 // reaches the page through, and the end of each game.
 //
 // The program reaches the page through the object it is handed as
-// Module.paddleball: writes to the terminal, the terminal's size, the lines
-// typed for its questions and the keys pressed while it plays.
-import {boardAsked, fitBoard, term} from './terminal.js';
-import {answers, closeQuestions, openQuestions, readLine} from './questions.js';
+// Module.paddleball: the rows of the screen it draws, the screen's size, what
+// is typed for its questions and the keys pressed while it plays.
+import {boardAsked, clearScreen, draw, fitBoard, hideCursor, screenSize, shownRows, shownText} from './screen.js';
+import {answers, asking, closeQuestions, lineAnswered, openQuestions, readTyped} from './questions.js';
 import {focusTerminal, putKeyboardAway, recordKeys, setRunning, takeKey, whenPlayAgain} from './keys.js';
 import {keepOffline, replaced} from './offline.js';
 
@@ -33,8 +33,9 @@ const spokenTyped = document.getElementById('spoken-typed');
 
 // What the page says under "Game Over" or the game's last words: a game that
 // ended as games do (status 0) needs no words; one that could not be played
-// is told in a player's terms, from the message the program wrote.
-function endWords(status, written) {
+// is told in a player's terms, from the message the program showed.
+function endWords(status) {
+  const written = shownText();
   if (status === 0) {
     return '';
   }
@@ -52,17 +53,9 @@ function endWords(status, written) {
   return `The game stopped with an error (status ${status}).`;
 }
 
-// The last line the program wrote, as the terminal shows it: the one under
-// the cursor, or above it when that is empty (a message ends its line).
+// The last line the program wrote, as the screen shows it.
 function lastLine() {
-  const buffer = term.buffer.active;
-  for (let row = buffer.baseY + buffer.cursorY; row >= 0; row--) {
-    const shown = buffer.getLine(row)?.translateToString(true).trim();
-    if (shown) {
-      return shown;
-    }
-  }
-  return '';
+  return shownRows().filter((row) => row.trim()).at(-1)?.trim() ?? '';
 }
 
 function ended(text) {
@@ -74,15 +67,10 @@ function ended(text) {
   end.hidden = false;
   document.getElementById('loading')?.remove();
   document.body.classList.add('started');
-  if (text) {
-    fitBoard(null);  // the program's last words on lines of their own, not a board's width
-  }
-  // The game is over: no cursor blinking after "Game Over". Said, once the
-  // terminal shows it, to a screen reader.
-  term.write('\x1b[?25l', () => {
-    spokenLine.textContent = lastLine();
-    spokenTyped.textContent = text;
-  });
+  hideCursor();  // nothing more is typed
+  // Said, as the screen shows it, to a screen reader.
+  spokenLine.textContent = lastLine();
+  spokenTyped.textContent = text;
   focusTerminal();
 }
 
@@ -111,18 +99,15 @@ export async function play() {
   end.hidden = true;
   document.body.classList.remove('ended');
   fitBoard(null);
-  term.reset();
-  let written = '';  // the end of what the program wrote, for its last words
-  const decoder = new TextDecoder();
+  clearScreen();
   let loading = document.getElementById('loading');
-  const show = (data) => {
+  const shown = (drawn) => {
     if (loading) {
       loading.remove();  // the first question is on its way
       loading = null;
       document.body.classList.add('started');
     }
-    written = (written + (typeof data === 'string' ? data : decoder.decode(data, {stream: true}))).slice(-400);
-    term.write(data);
+    draw(drawn);
   };
   let over = false;
   let loaded = false;
@@ -138,9 +123,15 @@ export async function play() {
     module = await createPaddleball({
       noInitialRun: true,  // main is called below, to wait for its status
       paddleball: {
-        write: show,
-        screenSize: () => ({rows: term.rows, cols: term.cols}),
-        readLine,
+        draw: shown,
+        screenSize,
+        textScreen: () => {
+          fitBoard(null);
+          return screenSize();
+        },
+        readTyped,
+        asking,
+        answered: lineAnswered,
         recordKeys: (on) => {
           recordKeys(on);
           if (on) {
@@ -154,14 +145,14 @@ export async function play() {
         takeKey,
         sleep,
       },
-      print: (text) => show(text + '\n'),
-      // Until the program has loaded, its complaints are the browser
+      // What the runtime itself writes (its complaints) is the browser
       // console's: the page says in words of its own what went wrong.
-      printErr: (text) => loaded ? show(text + '\n') : console.warn(text),
+      print: (text) => console.log(text),
+      printErr: (text) => console.warn(text),
       // Every end of the program comes here, from a return from main and from
       // exit() alike, with its status.
       quit: (status, toThrow) => {
-        finish(endWords(status, written));
+        finish(endWords(status));
         throw toThrow;
       },
       onAbort: (what) => loaded && finish(`paddleball stopped: ${what}`),

@@ -1,0 +1,188 @@
+// The screen: the program's cells shown as text, one element a row, in the
+// middle of the page's terminal box, at the largest font at which what it has
+// to show fits the box, and sized to that, no larger.
+//
+// The font is the system's monospace, whose cells grow with its size in
+// proportion: a cell is measured once, and the size that fits follows from
+// the box's size by division.
+
+// From the largest size that still looks like a terminal on a desktop down
+// to the smallest that stays legible on a phone; beyond that the board is
+// cut to the screen, as on a terminal, and the page says so.
+const kLargestFontSize = 28;
+const kSmallestFontSize = 9;
+// The questions and the program's messages, at a size read without effort:
+// the longest of them on a line where there is room, wrapped where there is
+// not.
+const kQuestions = {rows: 8, cols: 72};
+const kSmallestQuestionFontSize = 14;
+// A row's height, in font sizes (the style sheet's line-height).
+const kLineHeight = 1.2;
+
+const terminalBox = document.getElementById('terminal');
+const screenBox = document.getElementById('screen');
+const cursor = document.getElementById('cursor');
+const tooLarge = document.getElementById('too-large');
+
+// A cell's width at a font size of 1px, from a line of the font at 100px.
+const cellWidth = (() => {
+  const probe = document.createElement('span');
+  probe.className = 'probe';
+  probe.textContent = '0'.repeat(50);
+  screenBox.append(probe);
+  const width = probe.getBoundingClientRect().width / 50 / 100;
+  probe.remove();
+  return width;
+})();
+
+let board = null;  // the rows and columns the game asked for, once it plays
+let fontSize = 0;
+let size = {rows: kQuestions.rows, cols: kQuestions.cols};  // the screen the program draws on
+let fitted = '';  // the box and what it showed when last fitted
+let onResize = () => {};
+let rowTexts = [];  // the text nodes of the rows, top first
+
+// Why a board does not fit at the smallest font, in a player's words, or ''.
+function cutReason(room) {
+  const narrow = room.cols < board.cols;
+  const short = room.rows < board.rows;
+  if (!narrow && !short) {
+    return '';
+  }
+  const cut = narrow ? "The board is wider than the screen: the paddle's column is off it." :
+                       'The board is taller than the screen: its bottom rows are off it.';
+  // Sideways is wider and lower, upright narrower and taller.
+  const turned = matchMedia('(pointer: coarse)').matches &&
+      (narrow && !short && innerHeight > innerWidth || short && !narrow && innerWidth > innerHeight);
+  return `${cut} A smaller board${turned ? ', or the screen turned,' : ''} would fit.`;
+}
+
+// The screen at the font at which what it shows fits its box: the board with
+// its status line and "Game Over", or the questions.
+export function fitScreen() {
+  const wanted = board ?? kQuestions;
+  const box = getComputedStyle(terminalBox);
+  // A pixel spare each way, for the rounding of the glyphs' widths.
+  const width = terminalBox.clientWidth - parseFloat(box.paddingLeft) - parseFloat(box.paddingRight) - 1;
+  const height = terminalBox.clientHeight - parseFloat(box.paddingTop) - parseFloat(box.paddingBottom) - 1;
+  const now = `${width}x${height} ${wanted.cols}x${wanted.rows}`;
+  if (width <= 0 || height <= 0 || now === fitted) {
+    return;  // no layout (a tab in the background), or as it is
+  }
+  fitted = now;
+  const fits = Math.min(width / (wanted.cols * cellWidth), height / (wanted.rows * kLineHeight));
+  const smallest = board ? kSmallestFontSize : kSmallestQuestionFontSize;
+  fontSize = Math.max(smallest, Math.min(kLargestFontSize, Math.floor(fits * 100) / 100));
+  const room = {cols: Math.floor(width / (fontSize * cellWidth)), rows: Math.floor(height / (fontSize * kLineHeight))};
+  screenBox.style.fontSize = `${fontSize}px`;
+  const reason = board ? cutReason(room) : '';
+  if (tooLarge.textContent !== reason) {
+    tooLarge.textContent = reason;
+    tooLarge.hidden = reason === '';
+  }
+  const rows = Math.max(Math.min(room.rows, wanted.rows), 1);
+  const cols = Math.max(Math.min(room.cols, wanted.cols), 2);
+  if (rows !== size.rows || cols !== size.cols) {
+    size = {rows, cols};
+    onResize();
+  }
+}
+
+// Fits the screen to board (null for the questions and the program's
+// messages).
+export function fitBoard(asked) {
+  board = asked;
+  fitScreen();
+}
+
+// What is called when the screen changes size: a question waiting is drawn
+// anew.
+export function whenResized(resized) {
+  onResize = resized;
+}
+
+// The screen's size in cells, for the program.
+export function screenSize() {
+  return size;
+}
+
+// Shows what the program drew: the rows that changed, and the cursor.
+export function draw({width, height, rows, cursor: at}) {
+  if (rowTexts.length !== height || screenBox.dataset.width !== String(width)) {
+    rowTexts = [];
+    const elements = [];
+    for (let row = 0; row < height; row++) {
+      const element = document.createElement('div');
+      rowTexts.push(element.appendChild(document.createTextNode('')));
+      elements.push(element);
+    }
+    screenBox.replaceChildren(...elements, cursor);
+    screenBox.dataset.width = String(width);
+  }
+  for (const [row, text] of rows) {
+    rowTexts[row].data = text;
+  }
+  cursor.hidden = !at.shown;
+  cursor.style.left = `${at.column}ch`;
+  cursor.style.top = `${at.row * kLineHeight}em`;
+}
+
+export function hideCursor() {
+  cursor.hidden = true;
+}
+
+// A new program: an empty screen, the cursor hidden.
+export function clearScreen() {
+  rowTexts = [];
+  cursor.hidden = true;
+  screenBox.replaceChildren(cursor);
+  delete screenBox.dataset.width;
+}
+
+// The rows as the screen shows them, without their trailing blanks.
+export function shownRows() {
+  return rowTexts.map((text) => text.data.trimEnd());
+}
+
+// The rows as one text, as the program wrote it where it wrapped.
+export function shownText() {
+  return rowTexts.map((text) => text.data).join('');
+}
+
+// For the page's tests and a curious player.
+window.paddleballScreen = {
+  get rows() {
+    return size.rows;
+  },
+  get cols() {
+    return size.cols;
+  },
+  get fontSize() {
+    return fontSize;
+  },
+};
+
+fitScreen();
+// Fitted again whenever its box changes: with the window, on a rotation, and
+// when the lines beside it come and go.
+new ResizeObserver(() => fitScreen()).observe(terminalBox);
+
+// The board the three answers ask for, read from them as the program reads
+// them: each a whole number after blanks; from the first that is not one
+// (a word, a number too large, the end of the input) on, the program keeps its
+// own values.
+export function boardAsked(answers) {
+  const asked = [100, 20, 10];
+  let rest = answers;
+  for (let i = 0; i < asked.length; i++) {
+    const number = /^[ \t\n\v\f\r]*([+-]?[0-9]+)/.exec(rest);
+    if (!number || Math.abs(Number(number[1])) > 2 ** 31 - 1) {
+      break;
+    }
+    asked[i] = Number(number[1]);
+    rest = rest.slice(number[0].length);
+  }
+  const [width, height] = [Math.max(asked[1], 1), Math.max(asked[2], 1)];
+  const status = `(${width - 1},${height - 1}) ${height - 1}`;
+  return {rows: height + 2, cols: Math.max(width, status.length, 'Game Over'.length)};
+}
