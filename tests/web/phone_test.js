@@ -1,6 +1,6 @@
 // The page on a phone in headless Chromium: a touch screen held upright or
 // sideways, answered on the keypad and played with the touch controls, the
-// screen read off the terminal.
+// screen read off the page.
 //
 //   node phone_test.js SITE_FOLDER CHROMIUM
 'use strict';
@@ -14,27 +14,20 @@ const shared = siteAndBrowser(site, chromium);
 
 const kStatus = /^\((\d+),(\d+)\) (\d+)$/;
 
-// Every frame the game writes, as the terminal shows it once the write is
-// parsed, told apart by the status line and collected until stop(). Taken in
-// the page at each write's end rather than by looking now and then, so that
-// no frame goes unseen however slow the machine.
+// Every frame the game draws, as the page shows it, told apart by the status
+// line and collected until stop(). Taken in the page after each change to
+// the screen's rows rather than by looking now and then, so that no frame
+// goes unseen however slow the machine.
 async function watchFrames(player) {
   await player.page.evaluate(() => {
-    const term = window.paddleballTerminal;
-    const write = term.write;
+    const screen = document.getElementById('screen');
     const seen = [];
-    term.write = (data, written) => write.call(term, data, () => {
-      const buffer = term.buffer.active;
-      const rows = [];
-      for (let row = 0; row < term.rows; row++) {
-        rows.push((buffer.getLine(buffer.viewportY + row)?.translateToString() ?? '').trimEnd());
-      }
-      seen.push(rows);
-      written?.();
-    });
+    const observer = new MutationObserver(() =>
+      seen.push([...screen.querySelectorAll(':scope > div')].map((row) => row.textContent.trimEnd())));
+    observer.observe(screen, {childList: true, characterData: true, subtree: true});
     window.watchedFrames = () => seen;
     window.stopWatching = () => {
-      term.write = write;
+      observer.disconnect();
       return seen;
     };
   });
@@ -115,8 +108,8 @@ async function layout(player) {
     const apart = controls.top >= terminal.bottom || controls.left >= terminal.right;
     const onScreen = [terminal, controls].every((b) =>
       b.top >= 0 && b.left >= 0 && b.bottom <= innerHeight && b.right <= innerWidth);
-    return {apart, onScreen, fontSize: window.paddleballTerminal.options.fontSize,
-      rows: window.paddleballTerminal.rows, cols: window.paddleballTerminal.cols};
+    return {apart, onScreen, fontSize: window.paddleballScreen.fontSize,
+      rows: window.paddleballScreen.rows, cols: window.paddleballScreen.cols};
   });
 }
 
@@ -266,7 +259,7 @@ test('turned sideways in a question and in a game, the board is still whole and 
   await waitForPaddle(player, 1);
   const upright = await layout(player);
   await player.page.setViewport(kLandscape);
-  await player.page.waitForFunction((size) => window.paddleballTerminal.options.fontSize !== size,
+  await player.page.waitForFunction((size) => window.paddleballScreen.fontSize !== size,
       {timeout: 20000}, upright.fontSize);
   // Frames from before the turn may still be on the screen for a tick.
   await waitForTicks(player, 1);

@@ -200,17 +200,18 @@ test('a board that fills the screen to its edge: no line says it is cut', async 
       await player.answer('200', '30', '15');
       await waitForPaddle(player, 1);
       const shown = await player.page.evaluate(() => {
-        // The room at the font chosen, reckoned as xterm.js' fit addon does.
-        const term = window.paddleballTerminal;
-        const cell = term._core._renderService.dimensions.css.cell;
-        const box = getComputedStyle(term.element.parentElement);
-        const own = getComputedStyle(term.element);
-        const scrollBar = term.options.scrollback === 0 ? 0 : term.options.overviewRuler?.width || 14;
-        const width = parseInt(box.width) - parseInt(own.paddingLeft) - parseInt(own.paddingRight) - scrollBar;
-        const height = parseInt(box.height) - parseInt(own.paddingTop) - parseInt(own.paddingBottom);
+        // The room at the font chosen: the cells, as wide and as high as the
+        // page draws them, that the box holds inside its padding.
+        const box = document.getElementById('terminal');
+        const style = getComputedStyle(box);
+        const width = box.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        const height = box.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+        const rows = [...document.querySelectorAll('#screen > div')];
+        const cell = {width: rows[0].getBoundingClientRect().width / rows[0].textContent.length,
+          height: rows[1].getBoundingClientRect().top - rows[0].getBoundingClientRect().top};
         const tooLarge = document.getElementById('too-large');
         return {room: {cols: Math.floor(width / cell.width), rows: Math.floor(height / cell.height)},
-          terminal: {cols: term.cols, rows: term.rows}, hint: tooLarge.hidden ? null : tooLarge.innerText};
+          terminal: {cols: rows[0].textContent.length, rows: rows.length}, hint: tooLarge.hidden ? null : tooLarge.innerText};
       });
       // Should the page's layout change, another board is at the edge.
       const board = {cols: 30, rows: 17};
@@ -266,7 +267,7 @@ test('after Play again, however pressed, the keyboard reaches the game', async (
 test('on a touch screen with a hardware keyboard the keys work at once; the on-screen keyboard waits to be asked for', async () => {
   const player = await open(kPortrait);
   const inputMode = () => player.page.evaluate(() =>
-    document.activeElement === window.paddleballTerminal.textarea ? document.activeElement.inputMode : 'not focused');
+    document.activeElement.id === 'typing' ? document.activeElement.inputMode : 'not focused');
   assert.equal(await inputMode(), 'none');
   await playByKeyboard(player);
   assert.equal(await inputMode(), 'none');
@@ -308,6 +309,6 @@ test('a screen reader is given the questions, the answer being typed and the end
       {timeout: 20000});
   assert.ok((await spoken(player.page)).includes('Game Over'), JSON.stringify(await spoken(player.page)));
   // And the blinking cursor is gone from under it.
-  await player.page.waitForFunction(() => !document.querySelector('#terminal .xterm-cursor'), {timeout: 20000});
+  assert.equal(await player.page.$eval('#cursor', (cursor) => cursor.getBoundingClientRect().width), 0);
   await player.page.close();
 });

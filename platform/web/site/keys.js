@@ -140,6 +140,9 @@ coarsePointer.addEventListener('change', () => coarsePointer.matches && useTouch
 window.addEventListener('touchstart', useTouch, {passive: true});
 focusTerminal();
 
+// A press on the screen leaves the focus where it is (a press on what takes
+// no focus would take it away).
+document.getElementById('terminal').addEventListener('pointerdown', (event) => event.preventDefault());
 document.addEventListener('pointerup', (event) => {
   if (event.pointerType !== 'mouse' && event.target.closest?.('#terminal')) {
     askForKeyboard();
