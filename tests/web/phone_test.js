@@ -176,7 +176,8 @@ test('a game on a phone, answered on the keypad and played by touch', async (t) 
 });
 
 // Up and Down stand a few pixels apart; a thumb that lands between them
-// means one of them, the nearer one, and never nothing.
+// means one of them, the nearer one, and never nothing: at either edge of
+// the strip, and in its middle, where both are as near.
 test('a tap between Up and Down is the nearer one\'s', async (t) => {
   for (const [name, size] of [['upright', kPortrait], ['sideways', kLandscape]]) {
     await t.test(name, async () => {
@@ -193,8 +194,13 @@ test('a tap between Up and Down is the nearer one\'s', async (t) => {
       assert.ok(strip.bottom - strip.top >= 4, `Up and Down ${strip.bottom - strip.top} px apart: no strip to tap`);
       await player.page.touchscreen.tap(strip.x, strip.bottom - 1);
       await waitForPaddle(player, 2);
+      await player.page.touchscreen.tap(strip.x, strip.bottom - 1);
+      await waitForPaddle(player, 3);
       await player.page.touchscreen.tap(strip.x, strip.top + 1);
-      await waitForPaddle(player, 1);
+      await waitForPaddle(player, 2);
+      await player.page.touchscreen.tap(strip.x, (strip.top + strip.bottom) / 2);
+      await player.waitFor((screen) => [1, 3].includes(Number(kStatus.exec(screen[0])?.[3])),
+          'the paddle moved by a tap in the middle of the strip');
       await player.tap('#escape');
       assert.equal(await player.waitForEnding(), '');
       await player.page.close();

@@ -17,6 +17,8 @@ const kStatus = /^\((\d+),(\d+)\) (\d+)$/;
 const kSmallPhone = {...kPortrait, width: 360, height: 640};
 const kDesktop = {width: 1000, height: 700};
 const kTablet = {...kPortrait, width: 768, height: 1024};
+// The narrowest screens the tablet layout is for.
+const kSmallTablet = {...kPortrait, width: 640, height: 960};
 
 async function open(size) {
   return Player.open(shared.chromium.browser, shared.server.url, size);
@@ -129,29 +131,61 @@ test('on a 360 by 640 phone every control is 48 px or more each way; the keypad 
 // A tablet held upright is twice a phone's width: the controls stay the size
 // a thumb wants (200 CSS px is about 4 cm there) rather than growing with
 // it, the paddle's keys at the right edge, on the paddle's side.
-test('on a tablet the controls are a thumb\'s size, not the screen\'s width', async () => {
-  const player = await open(kTablet);
+test('on a tablet the controls are a thumb\'s size, not the screen\'s width', async (t) => {
+  for (const [name, size] of [['768 px wide', kTablet], ['640 px wide', kSmallTablet]]) {
+    await t.test(name, async () => {
+      const player = await open(size);
+      await player.waitForOffer('100');
+      const wide = (shown) => shown.filter((button) => button.width > 200).map((button) => button.name);
+      const keypad = await buttons(player);
+      assert.equal(keypad.length, 13, JSON.stringify(keypad));
+      // The ready answer spans the three keys under it.
+      assert.deepEqual(wide(keypad), ['Answer 100'], JSON.stringify(keypad));
+      const ready = keypad.find((button) => button.name === 'Answer 100');
+      assert.ok(ready.width <= 3 * 200, JSON.stringify(ready));
+      // A game that lasts: 300 ms a tick on a board 60 wide.
+      await player.answer('300', '60', '9');
+      await waitForPaddle(player, 1);
+      const pad = await buttons(player);
+      assert.deepEqual(pad.map((button) => button.name), ['Escape', 'Up', 'Down']);
+      assert.deepEqual(wide(pad), [], JSON.stringify(pad));
+      const edges = await player.page.evaluate(() => ['escape', 'up', 'down'].map((id) => {
+        const box = document.getElementById(id).getBoundingClientRect();
+        return {left: Math.round(box.left), right: Math.round(innerWidth - box.right)};
+      }));
+      assert.ok(edges[0].left <= 16 && edges[1].right <= 16 && edges[2].right <= 16, JSON.stringify(edges));
+      await player.tap('#escape');
+      await player.waitForEnding();
+      await player.page.close();
+    });
+  }
+});
+
+// From a game to its end, and from one game to the next, the controls'
+// place changes what it holds but not its size: the game's last picture
+// stays where it was, and the next game's questions get the keypad the first
+// one had.
+test('on a phone held upright nothing moves when a game ends, and Play again brings back the questions\' layout', async () => {
+  const player = await open(kPortrait);
   await player.waitForOffer('100');
-  const wide = (shown) => shown.filter((button) => button.width > 200).map((button) => button.name);
-  const keypad = await buttons(player);
-  assert.equal(keypad.length, 13, JSON.stringify(keypad));
-  // The ready answer spans the three keys under it.
-  assert.deepEqual(wide(keypad), ['Answer 100'], JSON.stringify(keypad));
-  const ready = keypad.find((button) => button.name === 'Answer 100');
-  assert.ok(ready.width <= 3 * 200, JSON.stringify(ready));
-  // A game that lasts: 300 ms a tick on a board 60 wide.
-  await player.answer('300', '60', '9');
-  await waitForPaddle(player, 1);
-  const pad = await buttons(player);
-  assert.deepEqual(pad.map((button) => button.name), ['Escape', 'Up', 'Down']);
-  assert.deepEqual(wide(pad), [], JSON.stringify(pad));
-  const edges = await player.page.evaluate(() => ['escape', 'up', 'down'].map((id) => {
+  const boxes = () => player.page.evaluate(() => Object.fromEntries(['terminal', 'screen', 'controls'].map((id) => {
     const box = document.getElementById(id).getBoundingClientRect();
-    return {left: Math.round(box.left), right: Math.round(innerWidth - box.right)};
-  }));
-  assert.ok(edges[0].left <= 16 && edges[1].right <= 16 && edges[2].right <= 16, JSON.stringify(edges));
+    return [id, {top: box.top, height: box.height}];
+  })));
+  const asking = await boxes();
+  for (const ready of ['100', '30', '15']) {
+    await player.tapReady(ready);
+  }
+  await waitForPaddle(player, 1);
+  const playing = await boxes();
   await player.tap('#escape');
-  await player.waitForEnding();
+  assert.equal(await player.waitForEnding(), '');
+  const ended = await boxes();
+  assert.deepEqual([ended.terminal, ended.screen], [playing.terminal, playing.screen],
+      JSON.stringify({playing, ended}));
+  await player.tap('#again');
+  await player.waitForOffer('100');
+  assert.deepEqual((await boxes()).controls, asking.controls);
   await player.page.close();
 });
 
