@@ -201,6 +201,19 @@ test('a tap between Up and Down is the nearer one\'s', async (t) => {
       await player.page.touchscreen.tap(strip.x, (strip.top + strip.bottom) / 2);
       await player.waitFor((screen) => [1, 3].includes(Number(kStatus.exec(screen[0])?.[3])),
           'the paddle moved by a tap in the middle of the strip');
+      // Chromium moves a tap that lands on nothing to the control nearest to
+      // it; a browser that does not (Safari) takes it where it lands. Every
+      // point of the strip, its middle included, is Up's or Down's own.
+      const lost = await player.page.evaluate(({x, top, bottom}) => {
+        const points = [];
+        for (let y = top; y <= bottom; y += 0.25) {
+          if (!['up', 'down'].includes(document.elementFromPoint(x, y)?.id)) {
+            points.push(y - top);
+          }
+        }
+        return points;
+      }, strip);
+      assert.deepEqual(lost, [], 'points of the strip, from its top, that are neither Up nor Down');
       await player.tap('#escape');
       assert.equal(await player.waitForEnding(), '');
       await player.page.close();
