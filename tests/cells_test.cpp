@@ -88,14 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                2},
         // One row short of the text: the bottom row is the cursor's.
         Layout{"TextAsTallAsTheScreen", true, U"a\nb\nc\n", 2, 3, {U"a ", U"b ", U"  "}, 0, 2},
-        Layout{"TextTallerThanTheScreen",
-               true,
-               U"a\nb\nc\nd\ne\n",
-               2,
-               3,
-               {U"a ", U"b ", U"  "},
-               0,
-               2},
+        Layout{
+            "TextTallerThanTheScreen", true, U"a\nb\nc\nd\ne\n", 2, 3, {U"a ", U"b ", U"  "}, 0, 2},
         // "Game Over" under a board taller than the screen: on the bottom row.
         Layout{"LastWordsPastTheBottom",
                true,

@@ -231,11 +231,11 @@ private:
         return line;
     }
 
-    bool framed_ = false;  // the game has cleared the screen once
+    bool framed_ = false;    // the game has cleared the screen once
     bool messaged_ = false;  // a message was written after a frame
-    std::string text_;     // what was written before the first frame
-    std::string typed_;    // the answer being typed
-    std::string pending_;  // typed, and not yet taken into the answer
+    std::string text_;       // what was written before the first frame
+    std::string typed_;      // the answer being typed
+    std::string pending_;    // typed, and not yet taken into the answer
     Utf8Decoder decoder_;
     std::u32string decoded_;
     cells::Screen<char32_t> screen_;  // as it is to be shown
