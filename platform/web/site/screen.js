@@ -118,13 +118,21 @@ export function draw({width, height, rows, cursor: at}) {
     }
     screenBox.replaceChildren(...elements, cursor);
     screenBox.dataset.width = String(width);
+    screenBox.style.setProperty('--cols', width);
   }
   for (const [row, text] of rows) {
     rowTexts[row].data = text;
   }
-  cursor.hidden = !at.shown;
-  cursor.style.left = `${at.column}ch`;
-  cursor.style.top = `${at.row * kLineHeight}em`;
+  // The cursor moved only when it is shown and goes elsewhere: a style
+  // changed every tick would have the browser look the page over again.
+  if (cursor.hidden !== !at.shown) {
+    cursor.hidden = !at.shown;
+  }
+  const place = `${at.column}ch ${at.row * kLineHeight}em`;
+  if (at.shown && cursor.dataset.place !== place) {
+    cursor.dataset.place = place;
+    cursor.style.translate = place;
+  }
 }
 
 export function hideCursor() {
