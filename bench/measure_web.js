@@ -1,7 +1,6 @@
 // Measures whole games of the browser edition in headless Chromium, played
 // without keys: how far each tick's period runs over the pause (timed where
-// the program hands its frames to the terminal), and the terminal writes per
-// frame.
+// the program's frames reach the page), and the page's changes per frame.
 //
 // Build the page first (emcmake cmake -S . -B build-web && cmake --build
 // build-web), then:
@@ -32,16 +31,15 @@ function quantile(sorted, q) {
 async function measureGame(browser, url) {
   const player = await Player.open(browser, url);
   await player.answer(options.speed, options.width);
-  // Every write to the terminal from the last answer on, with its time.
+  // Every change to the screen from the last answer on, with its time: the
+  // program's turns that changed it (a frame, or the echo of a key typed).
   await player.page.evaluate(() => {
-    const term = window.paddleballTerminal;
-    const write = term.write.bind(term);
+    const screen = document.getElementById('screen');
     window.writes = [];
-    term.write = (data, callback) => {
-      const text = typeof data === 'string' ? data : new TextDecoder().decode(data);
-      window.writes.push({at: performance.now(), frames: (text.match(/\(\d+,\d+\) \d+/g) || []).length});
-      write(data, callback);
-    };
+    new MutationObserver(() => {
+      const top = screen.firstElementChild?.textContent ?? '';
+      window.writes.push({at: performance.now(), frames: /^\(\d+,\d+\) \d+/.test(top) ? 1 : 0});
+    }).observe(screen, {childList: true, characterData: true, subtree: true});
   });
   await player.answer(options.height);
   await player.waitForEnding();
@@ -65,9 +63,8 @@ async function measureGame(browser, url) {
     for (let game = 0; game < Number(options.games); game++) {
       const {writes, frameWrites, frames, periods} =
           await measureGame(chromium.browser, server.url);
-      console.log(`game ${game + 1}: ${frames} frames in ${frameWrites} terminal writes; ` +
-                  `${writes - frameWrites} other writes (the echo of the last answer, ` +
-                  `a write a key; "Game Over"; the cursor shown again)`);
+      console.log(`game ${game + 1}: ${frames} frames in ${frameWrites} changes of the screen; ` +
+                  `${writes - frameWrites} other changes (the echo of the last answer)`);
       overshoots.push(...periods.map((p) => p - speed));
     }
     overshoots.sort((a, b) => a - b);

@@ -6,7 +6,7 @@
 //   from the service worker), and how far the page's layout shifted until
 //   then (the browser's layout shift score, summed, as Lighthouse's CLS);
 // - touch to screen: from a tap on Up or Down (when the page is given it) to
-//   the terminal's write of the frame with the paddle moved, and to the
+//   the rows of the frame with the paddle moved put in the page, and to the
 //   screen drawn after it; the same for the Up and Down keys on a desktop.
 //   The game takes a key at the start of a tick and draws that tick's frame
 //   before it moves the paddle, so a move shows in the frame of the tick
@@ -46,7 +46,7 @@ function summary(values) {
 }
 
 // Opens the site on a page of context over Slow 4G; gives the time from the
-// start of the navigation to the first question on the terminal, and the
+// start of the navigation to the first question on the screen, and the
 // layout shifts until the frame after it.
 async function timeToQuestion(context, url) {
   const page = await context.newPage();
@@ -62,9 +62,8 @@ async function timeToQuestion(context, url) {
   });
   await page.goto(url, {waitUntil: 'domcontentloaded'});
   const handle = await page.waitForFunction(() => {
-    const term = window.paddleballTerminal;
-    const line = term && term.buffer.active.getLine(0);
-    return line && line.translateToString().startsWith('Enter the speed') && performance.now();
+    const row = document.querySelector('#screen > div');
+    return row && row.textContent.startsWith('Enter the speed') && performance.now();
   }, {timeout: 60000, polling: 'raf'});
   const at = await handle.jsonValue();
   const shift = await page.evaluate(() => new Promise((drawn) =>
@@ -100,28 +99,25 @@ async function measureLoad(browser, url) {
 // the paddle moved.
 async function measurePresses(browser, url, size, press) {
   const player = await Player.open(browser, url, size);
-  await player.page.evaluate(() => window.paddleballTerminal.focus());  // typed answers on a phone too
+  await player.page.evaluate(() => document.getElementById('typing').focus());  // typed answers on a phone too
   await player.answer(options.speed, '2000', '15');
   await player.waitFor((screen) => /^\(\d+,\d+\) 1$/.test(screen[0]), 'game');
   await player.page.evaluate(() => {
-    const term = window.paddleballTerminal;
-    const write = term.write.bind(term);
+    const screen = document.getElementById('screen');
     window.pressedAt = 0;  // when the page is given the press
     window.latencies = [];
-    const paddle = () => Number(/^\(\d+,\d+\) (\d+)/.exec(term.buffer.active.getLine(0).translateToString())?.[1]);
+    const paddle = () => Number(/^\(\d+,\d+\) (\d+)/.exec(screen.firstElementChild.textContent)?.[1]);
     let row = 1;
-    term.write = (data, callback) => {
+    // The rows are in the page at the end of the program's turn.
+    new MutationObserver(() => {
       const at = performance.now();
-      write(data, () => {
-        if (paddle() !== row && window.pressedAt) {
-          row = paddle();
-          const pressed = window.pressedAt;
-          window.pressedAt = 0;
-          requestAnimationFrame(() => window.latencies.push({write: at - pressed, shown: performance.now() - pressed}));
-        }
-        callback?.();
-      });
-    };
+      if (paddle() !== row && window.pressedAt) {
+        row = paddle();
+        const pressed = window.pressedAt;
+        window.pressedAt = 0;
+        requestAnimationFrame(() => window.latencies.push({write: at - pressed, shown: performance.now() - pressed}));
+      }
+    }).observe(screen, {childList: true, characterData: true, subtree: true});
     for (const kind of ['pointerdown', 'keydown']) {
       document.addEventListener(kind, (event) => {
         window.pressedAt = performance.now();

@@ -2,8 +2,8 @@
 # ready for any static server.
 #
 # Run with `cmake -P`, this file is the build step that makes the site's
-# index.html: the page (PAGE) with its style sheet (STYLE) and its script
-# (SCRIPT) in it, written to OUT.
+# index.html: the page (PAGE) with its style sheet (STYLE), its script
+# (SCRIPT) and, when given, the program (PROGRAM) in it, written to OUT.
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.20)
   file(READ ${PAGE} page)
@@ -19,6 +19,14 @@ if(CMAKE_SCRIPT_MODE_FILE)
   string(TOLOWER "${script}" lower)
   if(lower MATCHES "</script|<!--")
     message(FATAL_ERROR "${SCRIPT} holds \"</script\" or \"<!--\": it cannot go inside the page")
+  endif()
+  if(PROGRAM)
+    file(READ ${PROGRAM} program)
+    string(TOLOWER "${program}" lower)
+    if(lower MATCHES "</script|<!--")
+      message(FATAL_ERROR "${PROGRAM} holds \"</script\" or \"<!--\": it cannot go inside the page")
+    endif()
+    string(REPLACE "@PAGE_PROGRAM@" "${program}" page "${page}")
   endif()
   string(REPLACE "@PAGE_SCRIPT@" "${script}" page "${page}")
   string(REPLACE "@PAGE_STYLE@" "${style}" page "${page}")
@@ -38,7 +46,8 @@ set(site ${PROJECT_BINARY_DIR}/site)
 # What the page does without: a file system (the standard streams are the
 # page's terminal, platform/web/console.cpp) and dlmalloc's speed with many
 # small blocks (the game allocates its board once), for a smaller download.
-set_target_properties(paddleball PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${site} SUFFIX .js)
+set(program ${PROJECT_BINARY_DIR}/program)
+set_target_properties(paddleball PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${program} SUFFIX .js)
 target_link_options(paddleball PRIVATE
   -sENVIRONMENT=web
   -sASYNCIFY
@@ -84,10 +93,9 @@ endforeach()
 # The page's script is an ES module for each of its chapters, and its style
 # sheet one file. esbuild bundles and minifies each into one file
 # (the same bytes from the same sources, wherever the build folder is), and
-# both go inside the site's index.html: on a slow mobile network each request
-# time is half a second, and the page's first response then carries
-# everything but the program, whose two files the page's head asks for at
-# once. Those arrive while the page itself still does.
+# both go inside the site's index.html, with the program (below): on a slow
+# mobile network each request takes half a second, and the page's first
+# response then carries everything the first question needs.
 set(page_modules page.js screen.js questions.js keys.js program.js offline.js)
 list(TRANSFORM page_modules PREPEND ${site_source}/ OUTPUT_VARIABLE page_sources)
 set(bundled ${PROJECT_BINARY_DIR}/page)
@@ -105,12 +113,27 @@ add_custom_command(
   DEPENDS ${site_source}/page.css ${npm_stamp}
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   COMMENT "Bundling the page's style sheet")
+# The program goes inside the page too (cmake/embed-program.js): its factory,
+# minified, and its WebAssembly as a string.
+find_program(NODE NAMES node nodejs)
+if(NOT NODE)
+  message(FATAL_ERROR "node is needed to build the page (Debian: nodejs)")
+endif()
+add_custom_command(
+  OUTPUT ${bundled}/program.js
+  COMMAND ${PROJECT_BINARY_DIR}/node_modules/.bin/esbuild --minify --log-level=warning
+          --outfile=${bundled}/factory.js ${program}/paddleball.js
+  COMMAND ${NODE} ${CMAKE_CURRENT_LIST_DIR}/embed-program.js ${bundled}/factory.js
+          ${program}/paddleball.wasm ${bundled}/program.js
+  DEPENDS paddleball ${CMAKE_CURRENT_LIST_DIR}/embed-program.js ${npm_stamp}
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+  COMMENT "Putting the program in a script for the page")
+
 # The page and its service worker carry the release: the page shows it, and
 # the service worker keeps the site's files under its name, every one of them
 # (the folder itself stands for index.html).
 set(kept "'./'")
-foreach(file index.html manifest.webmanifest icon-192.png icon-512.png paddleball.js
-             paddleball.wasm)
+foreach(file index.html manifest.webmanifest icon-192.png icon-512.png)
   string(APPEND kept ", '${file}'")
 endforeach()
 set(SITE_FILES ${kept})
@@ -127,15 +150,18 @@ endif()
 # to the build step above.
 set(PAGE_STYLE @PAGE_STYLE@)
 set(PAGE_SCRIPT @PAGE_SCRIPT@)
+set(PAGE_PROGRAM @PAGE_PROGRAM@)
 configure_file(${site_source}/index.html ${bundled}/index.html @ONLY)
 add_custom_command(
   OUTPUT ${site}/index.html
   COMMAND ${CMAKE_COMMAND} -DPAGE=${bundled}/index.html -DSTYLE=${bundled}/page.css
-          -DSCRIPT=${bundled}/page.js -DOUT=${site}/index.html -P ${CMAKE_CURRENT_LIST_FILE}
-  DEPENDS ${bundled}/index.html ${bundled}/page.css ${bundled}/page.js ${CMAKE_CURRENT_LIST_FILE}
-  COMMENT "Putting the page's style sheet and script inside it")
+          -DSCRIPT=${bundled}/page.js -DPROGRAM=${bundled}/program.js -DOUT=${site}/index.html
+          -P ${CMAKE_CURRENT_LIST_FILE}
+  DEPENDS ${bundled}/index.html ${bundled}/page.css ${bundled}/page.js ${bundled}/program.js
+          ${CMAKE_CURRENT_LIST_FILE}
+  COMMENT "Putting the page's style sheet, script and program inside it")
 list(APPEND site_files ${site}/index.html)
 configure_file(${site_source}/sw.js ${site}/sw.js @ONLY)
 
 add_custom_target(site ALL DEPENDS ${site_files})
-add_dependencies(paddleball site)
+

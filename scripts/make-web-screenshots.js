@@ -55,8 +55,6 @@ async function pictures(browser, url, screen, wanted, folder) {
     await (touch ? player.tap('#escape') : player.press('Escape'));
   }
   await player.waitForEnding();
-  // Until the terminal has hidden its cursor under "Game Over".
-  await player.page.waitForFunction(() => !document.querySelector('#terminal .xterm-cursor'));
   await take('end');
   await player.page.close();
 }

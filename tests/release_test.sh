@@ -111,9 +111,7 @@ contains "$(tar -tzf "$tarball")" "$tarball" "paddleball-$version/LICENSE" \
 site="$dist/paddleball-$version-web.tar.gz"
 sorted "$(tar -tzf "$site")" "$site"
 contains "$(tar -tzf "$site")" "$site" "paddleball-$version-web/LICENSE" \
-    "paddleball-$version-web/xterm-LICENSE.txt" "paddleball-$version-web/addon-fit-LICENSE.txt" \
-    "paddleball-$version-web/index.html" \
-    "paddleball-$version-web/paddleball.js" "paddleball-$version-web/paddleball.wasm"
+    "paddleball-$version-web/index.html" "paddleball-$version-web/sw.js"
 owners=$(tar -tvzf "$site" | awk '{print $2}' | sort -u)
 [ "$owners" = "0/0" ] || fail "$(basename "$site") has files owned by $owners"
 # Every file but the icons is there gzipped and in Brotli too, each the file's

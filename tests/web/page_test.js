@@ -296,13 +296,11 @@ async function ownSite(t) {
   return own;
 }
 
-// On a slow mobile network every request time is half a second. The page's
-// first response carries all of it but the program, and its head asks for
-// the program's two files at once (a preload, not the script that runs it):
-// a first visit asks for nothing else before the first question, and for
-// those while the page still arrives. What the page names for later (its
+// On a slow mobile network every request takes half a second. The page's
+// first response carries all of it, the program too: a first visit asks for
+// nothing else before the first question. What the page names for later (its
 // manifest and icon) does not count.
-test('a first visit asks for the program alone before the first question, from the page\'s head', async (t) => {
+test('a first visit asks for nothing but the page before the first question', async (t) => {
   const own = await ownSite(t);
   const page = await shared.chromium.browser.newPage();
   await page.goto(own.url);
@@ -311,27 +309,34 @@ test('a first visit asks for the program alone before the first question, from t
   const asked = await page.evaluate(() => performance.getEntriesByType('resource')
       .map((entry) => `${new URL(entry.name).pathname} ${entry.initiatorType}`)
       .filter((entry) => !/^\/(manifest\.webmanifest|icon-192\.png) /.test(entry)).sort());
-  assert.deepEqual(asked, ['/paddleball.js link', '/paddleball.wasm link']);
+  assert.deepEqual(asked, []);
   await page.close();
 });
 
-test('a program that does not load: a message and Play again, which loads it anew', async (t) => {
-  for (const file of ['/paddleball.wasm', '/paddleball.js']) {
-    await t.test(`${file} missing`, async (t) => {
-      const own = await ownSite(t);
-      own.missing.add(file);
-      const page = await shared.chromium.browser.newPage();
-      await page.goto(own.url);
-      const player = new Player(page);
-      assert.match(await player.waitForEnding(), /^paddleball could not be loaded: .*Check the connection, then play again\.$/);
-      own.missing.clear();
-      await page.click('#again');
-      await player.waitForQuestion();
-      await player.answer('0', '4', '4');
-      assert.equal(await player.waitForEnding(), '');
-      await page.close();
-    });
-  }
+// A browser that does not run the program (WebAssembly turned off, or out
+// of memory): the page says so, and Play again tries anew.
+test('a program that does not start: a message, and Play again tries anew', async () => {
+  const page = await shared.chromium.browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    const instantiate = WebAssembly.instantiate;
+    let refused = false;
+    WebAssembly.instantiate = (...args) => {
+      if (!refused) {
+        refused = true;
+        return Promise.reject(new Error('no WebAssembly here'));
+      }
+      return instantiate(...args);
+    };
+  });
+  await page.goto(shared.server.url);
+  const player = new Player(page);
+  assert.equal(await player.waitForEnding(),
+      'paddleball could not be started: this browser did not run its program. Play again to try once more.');
+  await page.click('#again');
+  await player.waitForQuestion();
+  await player.answer('0', '4', '4');
+  assert.equal(await player.waitForEnding(), '');
+  await page.close();
 });
 
 async function serviceWorkerReady(page) {

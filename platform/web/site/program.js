@@ -74,23 +74,16 @@ function ended(text) {
   focusTerminal();
 }
 
-// The program's factory, from paddleball.js: loaded by a script element of
-// its own, made again after a failed load, so that Play again tries anew.
-function loadProgram() {
-  if (typeof window.createPaddleball === 'function') {
-    return Promise.resolve(window.createPaddleball);
+// The program's factory and its WebAssembly, which the build puts in the
+// page (cmake/embed-program.js): the bytes come as a string, a character a
+// byte.
+function programBytes() {
+  const text = window.paddleballProgram;
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) {
+    bytes[i] = text.charCodeAt(i);
   }
-  return new Promise((loaded, failed) => {
-    const script = document.createElement('script');
-    script.src = 'paddleball.js';
-    script.onload = () => typeof window.createPaddleball === 'function' ?
-        loaded(window.createPaddleball) : failed(new Error('paddleball.js holds no program'));
-    script.onerror = () => {
-      script.remove();
-      failed(new Error('paddleball.js did not load'));
-    };
-    document.head.append(script);
-  });
+  return bytes;
 }
 
 export async function play() {
@@ -119,9 +112,9 @@ export async function play() {
   };
   let module;
   try {
-    const createPaddleball = await loadProgram();
-    module = await createPaddleball({
+    module = await window.createPaddleball({
       noInitialRun: true,  // main is called below, to wait for its status
+      wasmBinary: programBytes(),
       paddleball: {
         draw: shown,
         screenSize,
@@ -160,8 +153,7 @@ export async function play() {
     loaded = true;
   } catch (error) {
     console.error(error);
-    finish('paddleball could not be loaded: the network or the site did not give all of its files. ' +
-           'Check the connection, then play again.');
+    finish('paddleball could not be started: this browser did not run its program. Play again to try once more.');
     return;
   }
   keepOffline();
