@@ -3,7 +3,8 @@
 #
 # Run with `cmake -P`, this file is the build step that makes the site's
 # index.html: the page (PAGE) with its style sheet (STYLE), its script
-# (SCRIPT) and, when given, the program (PROGRAM) in it, written to OUT.
+# (SCRIPT) and, when given, the program (PROGRAM, and its WebAssembly as text,
+# PROGRAM_BYTES) in it, written to OUT.
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.20)
   file(READ ${PAGE} page)
@@ -21,12 +22,14 @@ if(CMAKE_SCRIPT_MODE_FILE)
     message(FATAL_ERROR "${SCRIPT} holds \"</script\" or \"<!--\": it cannot go inside the page")
   endif()
   if(PROGRAM)
-    file(READ ${PROGRAM} program)
-    string(TOLOWER "${program}" lower)
-    if(lower MATCHES "</script|<!--")
-      message(FATAL_ERROR "${PROGRAM} holds \"</script\" or \"<!--\": it cannot go inside the page")
-    endif()
-    string(REPLACE "@PAGE_PROGRAM@" "${program}" page "${page}")
+    foreach(part PROGRAM PROGRAM_BYTES)
+      file(READ ${${part}} text)
+      string(TOLOWER "${text}" lower)
+      if(lower MATCHES "</script|<!--")
+        message(FATAL_ERROR "${${part}} holds \"</script\" or \"<!--\": it cannot go inside the page")
+      endif()
+      string(REPLACE "@PAGE_${part}@" "${text}" page "${page}")
+    endforeach()
   endif()
   string(REPLACE "@PAGE_SCRIPT@" "${script}" page "${page}")
   string(REPLACE "@PAGE_STYLE@" "${style}" page "${page}")
@@ -113,21 +116,21 @@ add_custom_command(
   DEPENDS ${site_source}/page.css ${npm_stamp}
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   COMMENT "Bundling the page's style sheet")
-# The program goes inside the page too (cmake/embed-program.js): its factory,
-# minified, and its WebAssembly as a string.
+# The program goes inside the page too: its factory, minified, and its
+# WebAssembly as text (cmake/embed-program.js).
 find_program(NODE NAMES node nodejs)
 if(NOT NODE)
   message(FATAL_ERROR "node is needed to build the page (Debian: nodejs)")
 endif()
 add_custom_command(
-  OUTPUT ${bundled}/program.js
+  OUTPUT ${bundled}/program.js ${bundled}/program.txt
   COMMAND ${PROJECT_BINARY_DIR}/node_modules/.bin/esbuild --minify --log-level=warning
-          --outfile=${bundled}/factory.js ${program}/paddleball.js
-  COMMAND ${NODE} ${CMAKE_CURRENT_LIST_DIR}/embed-program.js ${bundled}/factory.js
-          ${program}/paddleball.wasm ${bundled}/program.js
+          --outfile=${bundled}/program.js ${program}/paddleball.js
+  COMMAND ${NODE} ${CMAKE_CURRENT_LIST_DIR}/embed-program.js ${program}/paddleball.wasm
+          ${bundled}/program.txt
   DEPENDS paddleball ${CMAKE_CURRENT_LIST_DIR}/embed-program.js ${npm_stamp}
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-  COMMENT "Putting the program in a script for the page")
+  COMMENT "Putting the program in a script and its WebAssembly in text for the page")
 
 # The page and its service worker carry the release: the page shows it, and
 # the service worker keeps the site's files under its name, every one of them
@@ -151,14 +154,15 @@ endif()
 set(PAGE_STYLE @PAGE_STYLE@)
 set(PAGE_SCRIPT @PAGE_SCRIPT@)
 set(PAGE_PROGRAM @PAGE_PROGRAM@)
+set(PAGE_PROGRAM_BYTES @PAGE_PROGRAM_BYTES@)
 configure_file(${site_source}/index.html ${bundled}/index.html @ONLY)
 add_custom_command(
   OUTPUT ${site}/index.html
   COMMAND ${CMAKE_COMMAND} -DPAGE=${bundled}/index.html -DSTYLE=${bundled}/page.css
-          -DSCRIPT=${bundled}/page.js -DPROGRAM=${bundled}/program.js -DOUT=${site}/index.html
-          -P ${CMAKE_CURRENT_LIST_FILE}
+          -DSCRIPT=${bundled}/page.js -DPROGRAM=${bundled}/program.js
+          -DPROGRAM_BYTES=${bundled}/program.txt -DOUT=${site}/index.html -P ${CMAKE_CURRENT_LIST_FILE}
   DEPENDS ${bundled}/index.html ${bundled}/page.css ${bundled}/page.js ${bundled}/program.js
-          ${CMAKE_CURRENT_LIST_FILE}
+          ${bundled}/program.txt ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Putting the page's style sheet, script and program inside it")
 list(APPEND site_files ${site}/index.html)
 configure_file(${site_source}/sw.js ${site}/sw.js @ONLY)

@@ -1,30 +1,24 @@
-// Puts the program in the page: its JavaScript (the factory that starts it)
-// followed by its WebAssembly as a string of its bytes, one character a byte,
-// which the page's script hands back to the program as bytes
-// (program.js). Gzipped or in Brotli it is hardly larger than the bytes
-// themselves, where base64 would add a quarter to them; and the page's first
-// response then carries the whole site, on a slow network one request rather
-// than two in a row.
+// Puts the program in the page: its WebAssembly as text, a character a byte,
+// for a script element that holds data (the browser runs none of it), which
+// the page's script reads back as bytes (program.js). Gzipped or in Brotli it
+// is hardly larger than the bytes themselves, where base64 would add a
+// quarter to them; and the page's first response then carries the whole
+// site, on a slow network one request rather than two in a row.
 //
-// A byte that could not stand in a string inside the page as it is is
-// written as an escape: a quote, a backslash, '<' (which could start the
-// script element's end tag), and the control characters.
+// Inside a script element the page's parser keeps every character as it is
+// but three: NUL (which it replaces), a carriage return (which it turns into
+// a line feed) and '<' (which may start the element's end tag). Those bytes
+// are written as the character 0x100 above them.
 //
-//   node embed-program.js PROGRAM_JS PROGRAM_WASM OUT
+//   node embed-program.js PROGRAM_WASM OUT
 'use strict';
 
 const fs = require('node:fs');
 
-const [script, wasm, out] = process.argv.slice(2);
-const escapes = {0x22: '\\"', 0x5c: '\\\\', 0x3c: '\\x3c'};
+const [wasm, out] = process.argv.slice(2);
+const kMoved = new Set([0x00, 0x0d, 0x3c]);
 let text = '';
 for (const byte of fs.readFileSync(wasm)) {
-  if (escapes[byte]) {
-    text += escapes[byte];
-  } else if (byte < 0x20 || (byte >= 0x7f && byte < 0xa0)) {
-    text += `\\x${byte.toString(16).padStart(2, '0')}`;
-  } else {
-    text += String.fromCharCode(byte);
-  }
+  text += String.fromCharCode(kMoved.has(byte) ? 0x100 + byte : byte);
 }
-fs.writeFileSync(out, `${fs.readFileSync(script, 'utf8').trimEnd()}\nvar paddleballProgram="${text}";\n`, 'utf8');
+fs.writeFileSync(out, text, 'utf8');

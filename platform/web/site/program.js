@@ -74,16 +74,22 @@ function ended(text) {
   focusTerminal();
 }
 
-// The program's factory and its WebAssembly, which the build puts in the
-// page (cmake/embed-program.js): the bytes come as a string, a character a
-// byte.
-function programBytes() {
-  const text = window.paddleballProgram;
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i++) {
-    bytes[i] = text.charCodeAt(i);
+// The program's WebAssembly, which the build puts in the page as text, a
+// character a byte (cmake/embed-program.js): read once, the element then let
+// go.
+let programBytes = null;
+function program() {
+  if (!programBytes) {
+    const element = document.getElementById('program-bytes');
+    const text = element.textContent;
+    element.remove();
+    programBytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) {
+      const code = text.charCodeAt(i);
+      programBytes[i] = code < 0x100 ? code : code - 0x100;
+    }
   }
-  return bytes;
+  return programBytes;
 }
 
 export async function play() {
@@ -114,7 +120,7 @@ export async function play() {
   try {
     module = await window.createPaddleball({
       noInitialRun: true,  // main is called below, to wait for its status
-      wasmBinary: programBytes(),
+      wasmBinary: program(),
       paddleball: {
         draw: shown,
         screenSize,
