@@ -8,4 +8,6 @@
 // site for a visit with no network (offline.js).
 import {play} from './program.js';
 
-play();
+// The first game once the page has been laid out and shown ("Loading…"),
+// in a task of its own.
+requestAnimationFrame(() => setTimeout(play));

@@ -15,6 +15,12 @@ const yields = [];
 const channel = new MessageChannel();
 channel.port1.onmessage = () => yields.shift()();
 
+// Lets the page run (and draw) before what follows, which goes on in a task
+// of its own: no task of the page's start is long enough to hold up a tap.
+function nextTask() {
+  return sleep(0);
+}
+
 function sleep(milliseconds) {
   return new Promise((wake) => {
     if (milliseconds > 0) {
@@ -118,9 +124,12 @@ export async function play() {
   };
   let module;
   try {
+    await nextTask();
+    const wasmBinary = program();
+    await nextTask();
     module = await window.createPaddleball({
       noInitialRun: true,  // main is called below, to wait for its status
-      wasmBinary: program(),
+      wasmBinary,
       paddleball: {
         draw: shown,
         screenSize,

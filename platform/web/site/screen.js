@@ -24,16 +24,17 @@ const screenBox = document.getElementById('screen');
 const cursor = document.getElementById('cursor');
 const tooLarge = document.getElementById('too-large');
 
-// A cell's width at a font size of 1px, from a line of the font at 100px.
-const cellWidth = (() => {
+// A cell's width at a font size of 1px, from a line of the font at 100px;
+// measured once, when the page is first laid out.
+let cellWidth = 0;
+function measureCell() {
   const probe = document.createElement('span');
   probe.className = 'probe';
   probe.textContent = '0'.repeat(50);
   screenBox.append(probe);
-  const width = probe.getBoundingClientRect().width / 50 / 100;
+  cellWidth = probe.getBoundingClientRect().width / 50 / 100;
   probe.remove();
-  return width;
-})();
+}
 
 let board = null;  // the rows and columns the game asked for, once it plays
 let fontSize = 0;
@@ -60,6 +61,9 @@ function cutReason(room) {
 // The screen at the font at which what it shows fits its box: the board with
 // its status line and "Game Over", or the questions.
 export function fitScreen() {
+  if (!cellWidth) {
+    measureCell();
+  }
   const wanted = board ?? kQuestions;
   const box = getComputedStyle(terminalBox);
   // A pixel spare each way, for the rounding of the glyphs' widths.
@@ -170,9 +174,8 @@ window.paddleballScreen = {
   },
 };
 
-fitScreen();
-// Fitted again whenever its box changes: with the window, on a rotation, and
-// when the lines beside it come and go.
+// Fitted whenever its box changes: from the page's first layout on, with the
+// window, on a rotation, and when the lines beside it come and go.
 new ResizeObserver(() => fitScreen()).observe(terminalBox);
 
 // The board the three answers ask for, read from them as the program reads
