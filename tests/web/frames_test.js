@@ -20,7 +20,7 @@ const shared = siteAndBrowser(site, chromium);
 const kStatus = /^\(\d+,\d+\) \d+$/;
 // The answers, and a tick long enough for a key to be sent between two
 // frames of the terminal edition however slow the machine.
-const kAnswers = ['700', '12', '8'];
+const kAnswers = ['1000', '12', '8'];
 // The key pressed once the frame of that number (from 0) is shown: the paddle
 // down, down and up again, a key that does nothing, then down until the
 // ball passes it or, should it not, Escape.
