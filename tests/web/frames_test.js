@@ -19,8 +19,10 @@ const shared = siteAndBrowser(site, chromium);
 
 const kStatus = /^\(\d+,\d+\) \d+$/;
 // The answers, and a tick long enough for a key to be sent between two
-// frames of the terminal edition however slow the machine.
-const kAnswers = ['1000', '12', '8'];
+// frames of the terminal edition however loaded the machine: it takes a key
+// sent after a frame at the second tick after it, and the test must have
+// seen the frame and sent the key before then.
+const kAnswers = ['2000', '12', '8'];
 // The key pressed once the frame of that number (from 0) is shown: the paddle
 // down, down and up again, a key that does nothing, then down until the
 // ball passes it or, should it not, Escape.
@@ -94,7 +96,7 @@ async function playInTerminal() {
     const deadline = Date.now() + kDeadline;
     while (!done(rows())) {
       assert.ok(Date.now() < deadline, `no ${what} in the pane:\n${rows().join('\n')}`);
-      await new Promise((later) => setTimeout(later, 10));
+      await new Promise((later) => setTimeout(later, 20));
     }
   };
   try {
