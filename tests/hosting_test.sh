@@ -464,11 +464,12 @@ check_setup() {
 }
 
 # visit NAME SERVER: a visitor from an address of its own starts a long game
-# (100 s without a key) in pane NAME.
+# (300 s without a key, more on a loaded machine: the checks that count the
+# games on each host must not see one end) in pane NAME.
 visit() {
     open_pane "$1"
     from=$(random_address) play "$1" "$2"
-    answer "$1" 100 1000 15
+    answer "$1" 100 3000 15
     wait_for "$1" '^\([0-9]+,[0-9]+\) 1$'
 }
 

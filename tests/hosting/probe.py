@@ -358,7 +358,12 @@ def rate(address, port, limit, first, second, *ssh):
     starts, refused_at = [], None
     while len(starts) < 40:
         starts.append(time.monotonic())
-        s = connect(address, port, first)
+        try:
+            s = connect(address, port, first)
+        except ConnectionResetError:
+            # Refused so fast that connect() saw it.
+            refused_at = len(starts)
+            break
         got = banner(s)
         if not got.startswith(b"SSH-"):
             s.close()
@@ -366,8 +371,11 @@ def rate(address, port, limit, first, second, *ssh):
             break
         # Gone at once, and wholly: the balancer holds the connection until
         # the host has closed its side too.
-        s.shutdown(socket.SHUT_WR)
-        everything(s)
+        try:
+            s.shutdown(socket.SHUT_WR)
+            everything(s)
+        except OSError:
+            pass
         s.close()
     took = starts[-1] - starts[0]
     print("rate: %d connections from %s in %.1f s, %s" % (
