@@ -3,7 +3,14 @@
 // PADDLEBALL_FAIL_WRITE counting from 1, or the first that carries the text
 // PADDLEBALL_FAIL_WRITE_OF. Nothing of it is written. Every other write goes
 // through.
+// With PADDLEBALL_FAIL_WRITE_AFTER_KEY set to a file's path, the write that
+// fails first makes that file and waits, up to 30 seconds, for a key typed on
+// standard input: it fails with the key waiting to be read, as when a key
+// comes while the game is in its write.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +21,22 @@
 namespace {
 
 using WriteFunction = ssize_t (*)(int, const void*, size_t);
+
+// Says so in the file named, then waits until bytes typed on standard input
+// wait to be read. Neither select() nor poll(): tests/macos_poll.cpp may be
+// preloaded too.
+void waitForAKey(const char* mark) {
+    const int fd = open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        close(fd);
+    }
+    int queued = 0;
+    for (int i = 0; i < 30000 && (ioctl(STDIN_FILENO, FIONREAD, &queued) != 0 || queued <= 0);
+         i++) {
+        struct timespec nap = {0, 1000000};
+        nanosleep(&nap, nullptr);
+    }
+}
 
 bool failsNow(const void* data, size_t size) {
     static long count = 0;
@@ -30,6 +53,10 @@ bool failsNow(const void* data, size_t size) {
                std::string_view(static_cast<const char*>(data), size).find(text) !=
                    std::string_view::npos) {
         failed = true;
+    }
+    const char* afterKey = std::getenv("PADDLEBALL_FAIL_WRITE_AFTER_KEY");
+    if (failed && afterKey != nullptr && *afterKey != '\0') {
+        waitForAKey(afterKey);
     }
     return failed;
 }

@@ -21,7 +21,15 @@
 #     keep-alives end it, during a game (when sshd sends none) the session's
 #     wall-clock time;
 #   - a connection that never logs in is closed after LoginGraceTime, and
-#     MaxStartups and PerSourceMaxStartups drop the ones past their limits.
+#     MaxStartups and PerSourceMaxStartups drop the ones past their limits;
+#   - the launcher's 4 games from one address: 40 visitors get 4 games,
+#     while an address that begins as theirs does gets in; 4 who start
+#     together with 2 playing get the 2 places left;
+#   - hosts set up by server/setup.sh, twice, each from no account "play"
+#     (or a locked one), whatever this machine has, play a game;
+#   - two of them behind HAProxy (server/haproxy.cfg): visitors spread, a
+#     host stopped taken out and put back, 4 connections at once from one
+#     address and no more, and 10 new ones in 10 s and no more.
 # Needs root: sshd switches to the visitors' account.
 # Usage: tests/hosting_test.sh GAME   (HOSTING_CHECKS="limits ..." runs a few)
 # ssh_options prints ssh's options as words to be split:
@@ -393,13 +401,22 @@ check_unauthenticated() {
 random_address() { free_address | cut -d' ' -f1; }
 
 check_cap() {
-    # The launcher's default: 4 games at once from one address.
+    # The launcher's default: 4 games at once from one address. The other
+    # address is the first's with its last number cut short (127.X.Y.1 and
+    # 127.X.Y.1Z): the launcher tells them apart.
     serve capped
-    "${probe[@]}" cap 4 40 "$(random_address)" "$(random_address)" \
-        "4 games from your address are running here already" \
-        $(ssh_options "$work/capped") play@host ||
+    local says="4 games from your address are running here already" first
+    first=$(random_address)
+    first=${first%.*}.1$((RANDOM % 10))
+    "${probe[@]}" cap 4 40 "$first" "${first%?}" "$says" $(ssh_options "$work/capped") play@host ||
         fail "one address got more or fewer games than the launcher's 4, or another was kept out"
-    echo "hosting: one address gets 4 games on a host, and no more; another gets in"
+    echo "hosting: one address gets 4 games on a host, and no more; another, which begins as it does, gets in"
+    # Visitors who start together: with 2 games running, 4 more from the
+    # same address at once get 2 places, and not one more or fewer.
+    "${probe[@]}" together 4 2 4 "$(random_address)" "$says" "$work/capped/bin/paddleball-session" \
+        "$(cat "$work/capped/uid")" $(ssh_options "$work/capped") play@host ||
+        fail "visitors from one address who started together got more or fewer than the places left"
+    echo "hosting: visitors from one address who start together get the places left, no more and no fewer"
 }
 
 # whole_game NAME SERVER: a visitor in pane NAME plays a short game on the
@@ -434,8 +451,12 @@ check_setup() {
     ! [ -e "$work/debian/sshd_config.written" ] ||
         fail "setup.sh wrote to an sshd_config that includes the drop-ins already"
     whole_game debian debian
-    # One without the Include line: setup.sh adds it, first.
-    HOST_BEFORE_SETUP="sed -i '/^Include /d' /etc/ssh/sshd_config" host bare
+    # One without the Include line: setup.sh adds it, first. There the
+    # account play is there already, as setup.sh makes it but locked (as
+    # "passwd --lock play" leaves it): setup.sh gives it its empty password.
+    HOST_BEFORE_SETUP="sed -i '/^Include /d' /etc/ssh/sshd_config
+        useradd --system --home-dir /var/lib/paddleball --no-create-home --shell /bin/sh play" \
+        host bare
     [ "$(head -n 1 "$work/bare/sshd_config")" = "Include /etc/ssh/sshd_config.d/*.conf" ] ||
         fail "setup.sh did not put the Include line first: $(head -n 3 "$work/bare/sshd_config")"
     whole_game bare bare
@@ -443,11 +464,12 @@ check_setup() {
 }
 
 # visit NAME SERVER: a visitor from an address of its own starts a long game
-# (100 s without a key) in pane NAME.
+# (300 s without a key, more on a loaded machine: the checks that count the
+# games on each host must not see one end) in pane NAME.
 visit() {
     open_pane "$1"
     from=$(random_address) play "$1" "$2"
-    answer "$1" 100 1000 15
+    answer "$1" 100 3000 15
     wait_for "$1" '^\([0-9]+,[0-9]+\) 1$'
 }
 
@@ -501,6 +523,14 @@ check_balancer() {
         $(ssh_options "$work/balancer") play@host ||
         fail "one address got more or fewer than 4 sessions through the balancer, or another was kept out"
     echo "hosting: one address gets 4 sessions through the balancer, and no more; another gets in"
+
+    # A client that connects again and again, each time gone as soon as the
+    # host has sent its banner: 10 in 10 s get through, the next is refused,
+    # another address is not, and the first gets in again once it stops.
+    "${probe[@]}" rate "$(cat "$work/balancer/address")" "$(cat "$work/balancer/port")" 10 \
+        "$(random_address)" "$(random_address)" $(ssh_options "$work/balancer") play@host ||
+        fail "the balancer did not hold one address to 10 new connections in 10 s, or held it too long, or held another"
+    echo "hosting: one address that connects in a loop is refused past 10 in 10 s, another is not, and it gets in again after 20 s"
 }
 
 checks=(game commands file_transfer forwarding limits dead_clients unauthenticated cap setup balancer)

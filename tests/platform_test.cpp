@@ -245,36 +245,94 @@ TEST(RawMode, RefusesSomethingThatIsNotATerminal) {
 
 // A descriptor at FD_SETSIZE or above cannot be put in an fd_set (it would be
 // written past its end): a wait on one does not select() it, and comes back
-// for its caller to try again. Here a pipe that never becomes ready, one end
-// empty and the other full, each moved to FD_SETSIZE.
+// for its caller to try again, and hungUp() does not claim to know. Each
+// check puts its descriptor at FD_SETSIZE itself, the first one past the set,
+// and makes it one whose selecting would show: a pipe at its end, which
+// select() finds readable with nothing queued, so that hungUp() would call it
+// a hang-up; an empty pipe, on which a selected wait to read would sleep
+// until the alarm; a full one, on which a wait to write would.
+volatile sig_atomic_t alarmed = 0;
+
 TEST(Wait, ADescriptorPastFdSetSizeIsNotSelected) {
     struct rlimit limit;
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max <= FD_SETSIZE + 1) {
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max <= FD_SETSIZE) {
         GTEST_SKIP() << "no descriptor past FD_SETSIZE may be opened here";
     }
     struct rlimit raised = limit;
-    raised.rlim_cur = FD_SETSIZE + 2;
+    raised.rlim_cur = FD_SETSIZE + 1;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    fcntl(fds[1], F_SETFL, O_NONBLOCK);
-    const std::string filler(4096, 'x');
-    while (write(fds[1], filler.data(), filler.size()) > 0) {
-    }
-    const int empty = dup2(fds[0], FD_SETSIZE);
-    const int full = dup2(fds[1], FD_SETSIZE + 1);
-    ASSERT_EQ(empty, FD_SETSIZE);
-    ASSERT_EQ(full, FD_SETSIZE + 1);
-
-    terminal::waitToRead(empty);
-    terminal::waitToWrite(full);
-    EXPECT_FALSE(terminal::hungUp(empty));
-
-    for (int fd : {empty, full, fds[0], fds[1]}) {
+    // A wait that does sleep is woken by the alarm, 5 seconds on: no
+    // SA_RESTART, so select() gives up with EINTR.
+    struct sigaction onAlarm = {}, previous;
+    onAlarm.sa_handler = [](int) { alarmed = 1; };
+    sigaction(SIGALRM, &onAlarm, &previous);
+    const struct itimerval wake = {{0, 0}, {5, 0}}, stop = {};
+    // place(fd): fd moved to FD_SETSIZE.
+    auto place = [](int fd) {
+        const int moved = dup2(fd, FD_SETSIZE);
         close(fd);
+        return moved;
+    };
+
+    int atEnd[2];
+    ASSERT_EQ(pipe(atEnd), 0);
+    close(atEnd[1]);
+    const int ended = place(atEnd[0]);
+    ASSERT_EQ(ended, FD_SETSIZE);
+    EXPECT_FALSE(terminal::hungUp(ended)) << "a pipe at its end, past FD_SETSIZE, was selected";
+    close(ended);
+
+    int empty[2];
+    ASSERT_EQ(pipe(empty), 0);
+    const int nothing = place(empty[0]);
+    ASSERT_EQ(nothing, FD_SETSIZE);
+    alarmed = 0;
+    setitimer(ITIMER_REAL, &wake, nullptr);
+    terminal::waitToRead(nothing);
+    setitimer(ITIMER_REAL, &stop, nullptr);
+    EXPECT_FALSE(alarmed) << "a wait to read an empty pipe past FD_SETSIZE slept";
+    close(nothing);
+    close(empty[1]);
+
+    int full[2];
+    ASSERT_EQ(pipe(full), 0);
+    fcntl(full[1], F_SETFL, O_NONBLOCK);
+    const std::string filler(4096, 'x');
+    while (write(full[1], filler.data(), filler.size()) > 0) {
     }
+    const int noRoom = place(full[1]);
+    ASSERT_EQ(noRoom, FD_SETSIZE);
+    alarmed = 0;
+    setitimer(ITIMER_REAL, &wake, nullptr);
+    terminal::waitToWrite(noRoom);
+    setitimer(ITIMER_REAL, &stop, nullptr);
+    EXPECT_FALSE(alarmed) << "a wait to write to a full pipe past FD_SETSIZE slept";
+    close(noRoom);
+    close(full[0]);
+
+    sigaction(SIGALRM, &previous, nullptr);
     setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// Keys typed and not read yet make a terminal readable, as a hang-up does:
+// they are no hang-up. A terminal whose other side has closed is one, with
+// keys left unread or not.
+TEST(Wait, KeysWaitingAreNoHangUp) {
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    struct termios modes;
+    ASSERT_EQ(tcgetattr(slave, &modes), 0);
+    cfmakeraw(&modes);
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &modes), 0);
+    EXPECT_FALSE(terminal::hungUp(slave)) << "nothing typed";
+    ASSERT_EQ(write(master, "\x1b[A\x1b[A", 6), 6);  // Up, held down
+    struct pollfd typed = {slave, POLLIN, 0};
+    ASSERT_EQ(poll(&typed, 1, 10000), 1);
+    EXPECT_FALSE(terminal::hungUp(slave)) << "keys waiting";
+    close(master);
+    EXPECT_TRUE(terminal::hungUp(slave)) << "the other side closed, keys unread";
+    close(slave);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <regex>
@@ -339,6 +340,20 @@ void PrintTo(const OneFailedWrite& f, std::ostream* os) {
     *os << f.name;
 }
 
+// In the game's process before it starts: tests/failing_write.cpp preloaded,
+// told by the variable given which write to refuse.
+void preloadFailingWrite(const char* variable, const std::string& value) {
+    setenv(variable, value.c_str(), 1);
+    // Besides any library preloaded already (tests/macos_poll.cpp).
+    const char* preloaded = std::getenv("LD_PRELOAD");
+    setenv("LD_PRELOAD",
+           (std::string(PADDLEBALL_FAILING_WRITE) + ":" + (preloaded ? preloaded : "")).c_str(), 1);
+    // The preloaded library comes ahead of a sanitizer's runtime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS",
+           (std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+}
+
 class OneFailedWriteTest : public testing::TestWithParam<OneFailedWrite> {};
 
 // The built game, one of whose writes to the terminal fails (a library
@@ -355,18 +370,7 @@ TEST_P(OneFailedWriteTest, TheScreenEndsAsWithout) {
     ASSERT_EQ(tail, "Game Over");
 
     testgame::PtyStart start;
-    start.beforeExec = [&] {
-        setenv(fault.variable, fault.value, 1);
-        // Besides any library preloaded already (tests/macos_poll.cpp).
-        const char* preloaded = std::getenv("LD_PRELOAD");
-        setenv("LD_PRELOAD",
-               (std::string(PADDLEBALL_FAILING_WRITE) + ":" + (preloaded ? preloaded : "")).c_str(),
-               1);
-        // The preloaded library comes ahead of a sanitizer's runtime.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        setenv("ASAN_OPTIONS",
-               (std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
-    };
+    start.beforeExec = [&] { preloadFailingWrite(fault.variable, fault.value); };
     PtyGame game(kRows, kCols, {}, start);
     answer(game, 10, 30, 15);
     Ending ending = game.wait();
@@ -409,6 +413,33 @@ TEST(FailedWrite, ATerminalGoneEndsTheGameAsAHangUp) {
     game.hangUp();
     Ending ending = game.wait();
     EXPECT_TRUE(ending.killedBy(SIGHUP)) << describe(ending);
+}
+
+// A write that fails while a key typed waits to be read (Down, pressed
+// while the game was in its write): the terminal reads as readable, as one
+// that hung up does, but it has not. The game draws on: the key moves the
+// paddle in a later frame, and the game ends in "Game Over". The preloaded
+// library holds the failing write, a frame mid-game, until the key comes, and
+// says when it holds it in a file.
+TEST(FailedWrite, AKeyWaitingIsNoHangUp) {
+    const std::string mark =
+        testing::TempDir() + "paddleball-fail-write-" + std::to_string(getpid());
+    std::remove(mark.c_str());
+    testgame::PtyStart start;
+    start.beforeExec = [&] {
+        setenv("PADDLEBALL_FAIL_WRITE_AFTER_KEY", mark.c_str(), 1);
+        preloadFailingWrite("PADDLEBALL_FAIL_WRITE", "8");
+    };
+    PtyGame game(kRows, kCols, {}, start);
+    answer(game, 100, 30, 15);
+    ASSERT_TRUE(game.waitFor([&] { return std::ifstream(mark).is_open(); }))
+        << "the write that fails was never made: " << game.screen();
+    std::remove(mark.c_str());
+    game.press(VTERM_KEY_DOWN);
+    EXPECT_TRUE(game.waitForText(") 2")) << "the paddle never moved: " << game.screen();
+    Ending ending = game.wait();
+    EXPECT_TRUE(ending.exited(0)) << describe(ending);
+    EXPECT_NE(game.screen().find("Game Over"), std::string::npos) << game.screen();
 }
 
 // ---- output that blocks ---------------------------------------------------

@@ -19,8 +19,9 @@
 # /usr/local, /usr/games and /var/lib are overlays of the machine's, whose
 # changes stay in the namespace, and /run and /var/log empty (no systemd
 # there: setup.sh reloads nothing). The game is at /usr/games/
-# paddleball, the machine's host keys are replaced with throwaway ones, and
-# setup.sh runs twice, as shipped; then the sshd of the namespace's own
+# paddleball, the machine's host keys are replaced with throwaway ones, any
+# account or group "play" the machine has is taken out, and setup.sh runs
+# twice, as shipped; then the sshd of the namespace's own
 # /etc/ssh/sshd_config listens on a loopback address of its own.
 #
 # As a command:
@@ -192,6 +193,11 @@ start_host() {
         mount --bind "$dir/bin/paddleball" /usr/games/paddleball
         rm -f /etc/ssh/ssh_host_*
         ssh-keygen -q -A
+        # No account or group "play" from the machine: setup.sh starts from
+        # none, whatever this machine has.
+        for file in /etc/passwd /etc/shadow /etc/group /etc/gshadow; do
+            if grep -q "^play:" "$file" 2>/dev/null; then sed -i "/^play:/d" "$file"; fi
+        done
         eval "$before"
         changes() {
             cd "$ns"
