@@ -26,85 +26,29 @@
 #   packager      built, tested and installed as a distribution does it: out
 #                 of tree, the game in /usr/games, installed with DESTDIR, no
 #                 network during the build and the tests
-# Usage: scripts/test.sh [--only] [STAGE...]   (no stage: every one)
+# Usage: scripts/test.sh [--only] [--install-only] [STAGE...]   (no stage:
+# every one)
+#   --install-only  install what the stages need, and run none of them
 #
-# Installs the Debian packages the tests need when they are missing (as root,
+# Each stage names the Debian packages it needs (needs[STAGE] below): the
+# script installs those of the stages it runs when they are missing (as root,
 # or through sudo); a user who can do neither is told what to install, and
-# the script stops.
+# the script stops. Each stage ends with its time, and the run with a table
+# of them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The stages, in the order a whole run takes them. A new stage is a function
-# named stage_NAME below and its name here.
+# named stage_NAME below, the Debian packages it needs in needs[NAME] beside
+# it, and its name here.
 stages=(format docs fuzz plain sanitize posix-strict macos windows web hosting release packager)
 
-chosen=()
-for arg in "$@"; do
-    case $arg in
-    --only) ;;
-    -h | --help)
-        sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
-        exit 0
-        ;;
-    *)
-        if [[ " ${stages[*]} " != *" $arg "* ]]; then
-            echo "test.sh: no stage '$arg'; the stages are: ${stages[*]}" >&2
-            exit 2
-        fi
-        chosen+=("$arg")
-        ;;
-    esac
-done
-((${#chosen[@]})) || chosen=("${stages[@]}")
+# What each stage needs from Debian beyond the Essential packages. npm stands
+# for itself only where no npm is on the PATH: Node.js from elsewhere may
+# bring its own.
+declare -A needs
 
-# dpkg-dev and file: CPack's DEB generator works out the package's
-# dependencies with them.
-packages=(cmake g++ make pkg-config clang-format-15 libncurses-dev ncurses-term libgtest-dev
-    libbenchmark-dev libvterm-dev mandoc man-db groff-base dpkg-dev file clang-15
-    libfuzzer-15-dev g++-mingw-w64-x86-64-posix googletest wine wine64 python3 tmux
-    libc++-15-dev libc++abi-15-dev emscripten node-acorn nodejs chromium)
-# lintian: Debian's package checker, run on the release's package.
-packages+=(lintian)
-# The validators of the desktop's menu entry and of the AppStream metadata.
-packages+=(desktop-file-utils appstream)
-# git: the release is made from a commit, so only in a git checkout (the
-# source tarball has none, and its release stage is left out).
-[[ " ${chosen[*]} " != *" release "* ]] || [ ! -e .git ] || packages+=(git)
-# brotli: the release's site is shipped compressed with it too.
-packages+=(brotli)
-# openssh-server and openssh-client: the hosting stage's sshd, ssh, sftp and
-# scp; haproxy: its balancer in front of two hosts; iproute2: ss.
-packages+=(openssh-server openssh-client haproxy iproute2)
-# npm, for the npm packages the tests use (package-lock.json); Node.js from
-# elsewhere may bring its own.
-command -v npm >/dev/null || packages+=(npm)
-missing=()
-for package in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [ "$status" = "install ok installed" ] || missing+=("$package")
-done
-if ((${#missing[@]})); then
-    install=(apt-get install -y --no-install-recommends "${missing[@]}")
-    if [ "$(id -u)" -eq 0 ]; then
-        sudo=()
-    elif command -v sudo >/dev/null; then
-        sudo=(sudo)
-    else
-        echo "The tests need these Debian packages, which are not installed: ${missing[*]}" >&2
-        echo "Install them as root with:" >&2
-        echo "  apt-get update && ${install[*]}" >&2
-        exit 1
-    fi
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"
-fi
-
-# Every build runs its steps on all the cores, and its tests side by side.
-CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
-CTEST_PARALLEL_LEVEL=$(nproc)
-export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
-
+needs[format]="clang-format-15"
 stage_format() {
     # Pinned: another clang-format may lay the same code out otherwise.
     find game containers platform tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
@@ -112,6 +56,7 @@ stage_format() {
     echo "clang-format-15: every source file is formatted"
 }
 
+needs[docs]="python3 npm"
 stage_docs() {
     # The workflow files for a hosted CI are checked with action-validator,
     # from npm.
@@ -123,19 +68,35 @@ stage_docs() {
     done
 }
 
+# The game's own build: terminfo comes through pkg-config's tinfo, or
+# CMake's FindCurses.
+game_build="cmake make pkg-config libncurses-dev"
+
+# The terminfo entries of the terminals whose key tables are fuzzed and
+# tested: some come only with ncurses-term.
+needs[fuzz]="$game_build clang-15 libfuzzer-15-dev ncurses-term"
 stage_fuzz() {
     # Each run's finding, if any, is kept in build-fuzz/fuzz/findings/.
     cmake --workflow --preset fuzz
 }
 
+# The plain build's tests: GoogleTest, the tick benchmark, libvterm, the
+# manual page's checkers (mandoc, and man with groff), a game in tmux, the
+# validators of the desktop's menu entry and of the AppStream metadata, and
+# the Debian package (dpkg-dev and file: CPack's DEB generator works out the
+# package's dependencies with them).
+needs[plain]="$game_build g++ ncurses-term libgtest-dev libbenchmark-dev libvterm-dev mandoc
+    man-db groff-base tmux desktop-file-utils appstream dpkg-dev file"
 stage_plain() {
     cmake --workflow --preset plain
 }
 
+needs[sanitize]=${needs[plain]}
 stage_sanitize() {
     cmake --workflow --preset sanitize
 }
 
+needs[posix-strict]="cmake make libncurses-dev clang-15 libc++-15-dev libc++abi-15-dev tmux"
 stage_posix-strict() {
     # clang defines _GNU_SOURCE for C++, so the preset undefines it again, and
     # terminfo comes through CMake's FindCurses, as on macOS: tinfo's
@@ -152,6 +113,7 @@ int main() { int fds[2]; return pipe2(fds, 0); }'; then
     cmake --workflow --preset posix-strict
 }
 
+needs[macos]="cmake make npm python3"
 stage_macos() {
     # The cross toolchain is pinned in cross/macos/package.json and installed
     # there; Zig builds its C++ runtime for each target once, into its cache
@@ -189,6 +151,12 @@ stage_macos() {
     done
 }
 
+# The Windows build: MinGW-w64, and mandoc for the manual page as text in the
+# zip.
+windows_build="cmake make g++-mingw-w64-x86-64-posix mandoc"
+# Its tests: GoogleTest's sources, built with MinGW; Wine; python3 and tmux,
+# which play the game on Wine's console.
+needs[windows]="$windows_build googletest wine wine64 python3 tmux"
 stage_windows() {
     # The tests start Wine's server before the first of them and stop it
     # after the last; should the run be cut short, it is stopped here.
@@ -196,6 +164,11 @@ stage_windows() {
     cmake --workflow --preset windows
 }
 
+# The browser edition's build: Emscripten, whose optimizer needs acorn, and
+# npm for the page's packages.
+web_build="cmake make emscripten node-acorn nodejs npm"
+# Its tests: GoogleTest's sources, built with Emscripten, and Chromium.
+needs[web]="$web_build googletest chromium"
 stage_web() {
     # The page's npm packages are installed by the build, with npm ci.
     EMSCRIPTEN_ROOT=${EMSCRIPTEN_ROOT:-$(em-config EMSCRIPTEN_ROOT)}
@@ -203,6 +176,10 @@ stage_web() {
     cmake --workflow --preset web
 }
 
+# The game of the plain build, and the servers: openssh-server and
+# openssh-client (sshd, ssh, sftp and scp), haproxy (the balancer in front of
+# two hosts), iproute2 (ss) and python3 (the test's clients).
+needs[hosting]="${needs[plain]} openssh-server openssh-client haproxy iproute2 python3"
 stage_hosting() {
     # The game of the plain build (built here when the stage runs alone),
     # served by a real sshd that the test starts and stops itself.
@@ -211,6 +188,13 @@ stage_hosting() {
     bash tests/hosting_test.sh build/paddleball
 }
 
+# Everything a release holds is built: the Debian package, tested as the
+# plain build tests it, the Windows zip and the site (compressed with brotli
+# too); lintian checks the package. git only in a git checkout: the release
+# is made from a commit (the source tarball has none, and leaves the stage
+# out).
+needs[release]="${needs[plain]} $windows_build $web_build python3 lintian brotli"
+[ ! -e .git ] || needs[release]+=" git"
 stage_release() {
     # scripts/release.sh run twice, in folders of different path lengths, by
     # tests/release_test.sh.
@@ -222,6 +206,8 @@ stage_release() {
     bash tests/release_test.sh
 }
 
+# The plain build's tests, with Debian's compiler flags (dpkg-dev).
+needs[packager]=${needs[plain]}
 stage_packager() {
     # Debian's compiler flags, hardening included, as a distribution's build
     # has them; the project's build makes their warnings errors. Configuring,
@@ -248,7 +234,106 @@ stage_packager() {
     echo "packager: built and tested offline, installed in $root/usr (the game in games/)"
 }
 
+chosen=()
+install_only=false
+for arg in "$@"; do
+    case $arg in
+    --only) ;;
+    --install-only) install_only=true ;;
+    -h | --help)
+        sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
+        exit 0
+        ;;
+    *)
+        if [[ " ${stages[*]} " != *" $arg "* ]]; then
+            echo "test.sh: no stage '$arg'; the stages are: ${stages[*]}" >&2
+            exit 2
+        fi
+        chosen+=("$arg")
+        ;;
+    esac
+done
+((${#chosen[@]})) || chosen=("${stages[@]}")
+
+# The times of the installs and of each stage, with the load average (over a
+# minute) when each ended, for the table at the end: a slow stage shows in
+# every log, and so does a busy machine.
+timed=()
+load() {
+    local one='?' _
+    read -r one _ 2>/dev/null </proc/loadavg || true
+    echo "$one"
+}
+times_table() {
+    local row name seconds rest
+    echo "=== times: seconds, and the load average when each ended"
+    for row in "${timed[@]}"; do
+        read -r name seconds rest <<<"$row"
+        printf '    %-13s %5s s   load %s\n' "$name" "$seconds" "$rest"
+    done
+    printf '    %-13s %5s s\n' all "$SECONDS"
+}
+
+# The Debian packages of the chosen stages, each once.
+declare -A wanted=()
+packages=()
+for stage in "${chosen[@]}"; do
+    for package in ${needs[$stage]}; do
+        [ "$package" != npm ] || ! command -v npm >/dev/null || continue
+        [ -n "${wanted[$package]+set}" ] || packages+=("$package")
+        wanted[$package]=1
+    done
+done
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$package")
+done
+if ((${#missing[@]})); then
+    install=(apt-get install -y --no-install-recommends "${missing[@]}")
+    if [ "$(id -u)" -eq 0 ]; then
+        sudo=()
+    elif command -v sudo >/dev/null; then
+        sudo=(sudo)
+    else
+        echo "The tests need these Debian packages, which are not installed: ${missing[*]}" >&2
+        echo "Install them as root with:" >&2
+        echo "  apt-get update && ${install[*]}" >&2
+        exit 1
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"
+fi
+echo "=== installs: ${#missing[@]} of the ${#packages[@]} packages these stages need were missing; done in $SECONDS s (load $(load))"
+timed+=("installs $SECONDS $(load)")
+if $install_only; then
+    exit 0
+fi
+
+# Every build runs its steps on all the cores, and its tests side by side.
+CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
+CTEST_PARALLEL_LEVEL=$(nproc)
+export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
+
+# Each stage in a subshell of its own: what it exports or traps stays there.
 for stage in "${chosen[@]}"; do
     echo "=== $stage"
-    "stage_$stage"
+    start=$SECONDS
+    set +e
+    (
+        set -e
+        "stage_$stage"
+    )
+    status=$?
+    set -e
+    if ((status != 0)); then
+        echo "=== $stage: FAILED after $((SECONDS - start)) s (load $(load))"
+        timed+=("$stage $((SECONDS - start)) $(load)   FAILED")
+        times_table
+        exit "$status"
+    fi
+    echo "=== $stage: passed in $((SECONDS - start)) s (load $(load))"
+    timed+=("$stage $((SECONDS - start)) $(load)")
 done
+times_table
