@@ -221,6 +221,15 @@ newcomer='
 set -euo pipefail
 mode=$1 project=$2 play_packages=$3 play_command=$4 test_command=$5
 export DEBIAN_FRONTEND=noninteractive
+# What the README made the newcomer install: the packages, and the size of
+# what apt fetched (mmdebstrap left its cache empty).
+installed() {
+    dpkg-query -W -f="\${db:Status-Abbrev}\n" | grep -c "^ii"
+}
+fetched() {
+    du -cb /var/cache/apt/archives/*.deb 2>/dev/null | awk "END { printf \"%.1f\", \$1 / 1e6 }"
+}
+base=$(installed)
 cd /root
 case $mode in tarball*) tar -xzf "$project.tar.gz" ;; esac
 if [ "$mode" = tarball-git ]; then
@@ -243,11 +252,13 @@ if ! grep -q "Game Over" /tmp/play.log; then
     echo "check-fresh: the game did not end in \"Game Over\""
     exit 1
 fi
-echo "check-fresh: play command ($play_packages): Game Over, in $((SECONDS - start)) s"
+echo "check-fresh: play command ($play_packages): Game Over, in $((SECONDS - start)) s;" \
+    "$(($(installed) - base)) packages installed, $(fetched) MB fetched"
 
 start=$SECONDS
 bash -c "$test_command" </dev/null
-echo "check-fresh: test command ($test_command): passed in $((SECONDS - start)) s"
+echo "check-fresh: test command ($test_command): passed in $((SECONDS - start)) s;" \
+    "$(($(installed) - base)) packages installed in all, $(fetched) MB fetched"
 '
 
 seconds_since() {
