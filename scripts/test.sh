@@ -11,14 +11,15 @@
 #                 UndefinedBehaviorSanitizer
 #   posix-strict  the game built with clang and libc++ without glibc's GNU
 #                 extensions, played in a tmux pane
+#   hosting       the game hosted by OpenSSH's sshd (server/), each refusal
+#                 and limit checked from the client's side; in the background,
+#                 beside the stages after it up to release, when any follow
 #   macos         the game compiled and linked for x86_64 and arm64 macOS 11
 #                 with Zig's clang (npm), against ncurses 5.7's terminfo
 #   windows       the Windows program cross-built with MinGW-w64, its tests
 #                 run under Wine
 #   web           the browser edition built with Emscripten, tested under
 #                 node and in headless Chromium
-#   hosting       the game hosted by OpenSSH's sshd (server/), each refusal
-#                 and limit checked from the client's side
 #   release       the downloads made twice and compared byte for byte, their
 #                 sums checked, the package checked by lintian, installed and
 #                 played, and the archives' contents (in a git checkout only:
@@ -41,7 +42,7 @@ cd "$(dirname "$0")/.."
 # The stages, in the order a whole run takes them. A new stage is a function
 # named stage_NAME below, the Debian packages it needs in needs[NAME] beside
 # it, and its name here.
-stages=(format docs fuzz plain sanitize posix-strict macos windows web hosting release packager)
+stages=(format docs fuzz plain sanitize posix-strict hosting macos windows web release packager)
 
 # What each stage needs from Debian beyond the Essential packages. npm stands
 # for itself only where no npm is on the PATH: Node.js from elsewhere may
@@ -257,18 +258,21 @@ done
 
 # The times of the installs and of each stage, with the load average (over a
 # minute) when each ended, for the table at the end: a slow stage shows in
-# every log, and so does a busy machine.
-timed=()
+# every log, and so does a busy machine. A row a line, in the order the
+# stages end.
+rows=$(mktemp)
+trap 'rm -f "$rows"' EXIT
 load() {
     local one='?' _
     read -r one _ 2>/dev/null </proc/loadavg || true
     echo "$one"
 }
 times_table() {
-    local row name seconds rest
+    local name seconds rest
     echo "=== times: seconds, and the load average when each ended"
-    for row in "${timed[@]}"; do
-        read -r name seconds rest <<<"$row"
+    for name in installs "${chosen[@]}"; do
+        read -r _ seconds rest < <(grep "^$name " "$rows") || continue
+        [ "$name" != "$beside" ] || rest+="   in the background, beside the stages after it"
         printf '    %-13s %5s s   load %s\n' "$name" "$seconds" "$rest"
     done
     printf '    %-13s %5s s\n' all "$SECONDS"
@@ -306,7 +310,7 @@ if ((${#missing[@]})); then
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"
 fi
 echo "=== installs: ${#missing[@]} of the ${#packages[@]} packages these stages need were missing; done in $SECONDS s (load $(load))"
-timed+=("installs $SECONDS $(load)")
+echo "installs $SECONDS $(load)" >>"$rows"
 if $install_only; then
     exit 0
 fi
@@ -316,24 +320,80 @@ CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
 CTEST_PARALLEL_LEVEL=$(nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
 
-# Each stage in a subshell of its own: what it exports or traps stays there.
-for stage in "${chosen[@]}"; do
-    echo "=== $stage"
-    start=$SECONDS
-    set +e
+# Runs a stage in a subshell of its own (what it exports or traps ends with
+# it), then tells its time; its status is the stage's. Called with errexit
+# off: the stage turns it on for itself.
+run_stage() {
+    local stage=$1 start=$SECONDS status now
     (
         set -e
         "stage_$stage"
     )
     status=$?
-    set -e
-    if ((status != 0)); then
-        echo "=== $stage: FAILED after $((SECONDS - start)) s (load $(load))"
-        timed+=("$stage $((SECONDS - start)) $(load)   FAILED")
-        times_table
-        exit "$status"
+    now=$(load)
+    if ((status == 0)); then
+        echo "=== $stage: passed in $((SECONDS - start)) s (load $now)"
+        echo "$stage $((SECONDS - start)) $now" >>"$rows"
+    else
+        echo "=== $stage: FAILED after $((SECONDS - start)) s (load $now)"
+        echo "$stage $((SECONDS - start)) $now   FAILED" >>"$rows"
     fi
-    echo "=== $stage: passed in $((SECONDS - start)) s (load $(load))"
-    timed+=("$stage $((SECONDS - start)) $(load)")
+    return "$status"
+}
+
+# The hosting stage spends most of its time waiting on its servers' clocks
+# (the login grace, the keep-alives, the balancer's health checks), so when
+# stages follow it, it runs in the background beside them, its output held
+# until it ends. Not beside the release stage, which installs the package
+# with dpkg, under the overlays of /usr/games and /var/lib that hosting's
+# set-up checks lay, nor beside another such stage: those wait for it.
+in_background=(hosting)
+waits_for_background=(hosting release)
+background='' background_stage='' background_log='' beside=''
+start_background() {
+    background_stage=$1 beside=$1
+    background_log=$(mktemp)
+    echo "=== $1: in the background, beside the stages after it; its output when it ends"
+    # A process group of its own (-m), so that Ctrl-C reaches it only
+    # through the trap below, once; errexit off, as run_stage wants.
+    set +e -m
+    run_stage "$1" </dev/null >"$background_log" 2>&1 &
+    background=$!
+    set -e +m
+}
+wait_background() {
+    [ -n "$background" ] || return 0
+    local status=0
+    wait "$background" || status=$?
+    echo "=== $background_stage (in the background)"
+    cat "$background_log"
+    rm -f "$background_log"
+    background=
+    return "$status"
+}
+trap 'rm -f "$rows" "$background_log"' EXIT
+trap '[ -z "$background" ] || { kill -INT -- "-$background" 2>/dev/null; wait "$background"; }; exit 130' INT
+trap '[ -z "$background" ] || { kill -TERM -- "-$background" 2>/dev/null; wait "$background"; }; exit 143' TERM
+
+failed=0
+for ((i = 0; i < ${#chosen[@]}; i++)); do
+    stage=${chosen[i]}
+    if [[ " ${waits_for_background[*]} " == *" $stage "* ]]; then
+        wait_background || failed=$?
+        ((failed == 0)) || break
+    fi
+    if [[ " ${in_background[*]} " == *" $stage "* ]] && ((i + 1 < ${#chosen[@]})); then
+        start_background "$stage"
+        continue
+    fi
+    echo "=== $stage"
+    set +e
+    run_stage "$stage"
+    failed=$?
+    set -e
+    ((failed == 0)) || break
 done
+# A stage failed, or the run ended: what runs in the background ends first.
+wait_background || ((failed != 0)) || failed=$?
 times_table
+((failed == 0)) || exit "$failed"
