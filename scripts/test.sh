@@ -118,7 +118,8 @@ needs[macos]="cmake make npm python3"
 stage_macos() {
     # The cross toolchain is pinned in cross/macos/package.json and installed
     # there; Zig builds its C++ runtime for each target once, into its cache
-    # (~/.cache/zig). The system's curses is ncurses 5.7, given by the
+    # (~/.cache/zig), and the presets give CMake's compiler identification
+    # the game's -O2, so that it makes the same runtime, not another. The system's curses is ncurses 5.7, given by the
     # interface and link stub in cross/macos/ncurses-5.7/.
     (cd cross/macos && npm ci --ignore-scripts --no-audit --no-fund)
     # First, that a call macOS 11 lacks (backtrace_async, macOS 12) and one
