@@ -259,8 +259,8 @@ done
 
 # The times of the installs and of each stage, with the load average (over a
 # minute) when each ended, for the table at the end: a slow stage shows in
-# every log, and so does a busy machine. A row a line, in the order the
-# stages end.
+# every log, and so does a busy machine. A row a line, as each ends; the
+# table lists them in the run's order.
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 load() {
@@ -395,6 +395,8 @@ for ((i = 0; i < ${#chosen[@]}; i++)); do
     ((failed == 0)) || break
 done
 # A stage failed, or the run ended: what runs in the background ends first.
-wait_background || ((failed != 0)) || failed=$?
+status=0
+wait_background || status=$?
+((failed != 0)) || failed=$status
 times_table
 ((failed == 0)) || exit "$failed"
