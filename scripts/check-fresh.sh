@@ -9,15 +9,20 @@
 #   1. the play command, after installing exactly the packages the README
 #      names (without their recommended ones), the answers piped in; the game
 #      must end in "Game Over";
-#   2. the test command, whole or (short) only its installs and first stages.
+#   2. the test command, whole, or (short) all its installs and its first
+#      stages, or one stage with what that stage installs.
 # Each mode makes a root of its own and removes it afterwards:
-#   short        a clone of the last commit; the test command's installs,
-#                then its format and docs stages (a few minutes; .ci/run)
+#   short        a clone of the last commit; the test command's installs, all
+#                of them (--install-only), then its format and docs stages (a
+#                few minutes; .ci/run)
 #   clone        a clone of the last commit; the whole test command
 #   tarball      the source tarball, as scripts/release.sh makes it, unpacked
 #                in a root without git; the whole test command
 #   tarball-git  the same, with git installed first
 #   full         clone, tarball and tarball-git, one after the other
+#   STAGE        a stage of scripts/test.sh (plain, web...): a clone of the
+#                last commit; the test command with that stage named, which
+#                installs that stage's packages alone
 # Usage: scripts/check-fresh.sh [--keep] [MODE...]   (no mode: short)
 #   --keep  leave the roots in build-fresh/MODE/ (removed by the next run of
 #           that mode)
@@ -29,6 +34,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The test command's stages, each a mode of its own.
+read -r -a test_stages <<<"$(sed -n 's/^stages=(\(.*\))$/\1/p' scripts/test.sh)"
 modes=()
 keep=false
 for arg in "$@"; do
@@ -41,8 +48,11 @@ for arg in "$@"; do
     short | clone | tarball | tarball-git) modes+=("$arg") ;;
     full) modes+=(clone tarball tarball-git) ;;
     *)
-        echo "check-fresh.sh: no mode '$arg'; the modes are: short clone tarball tarball-git full" >&2
-        exit 2
+        if [[ " ${test_stages[*]} " != *" $arg "* ]]; then
+            echo "check-fresh.sh: no mode '$arg'; the modes are: short clone tarball tarball-git full, and the test command's stages: ${test_stages[*]}" >&2
+            exit 2
+        fi
+        modes+=("$arg")
         ;;
     esac
 done
@@ -211,6 +221,15 @@ newcomer='
 set -euo pipefail
 mode=$1 project=$2 play_packages=$3 play_command=$4 test_command=$5
 export DEBIAN_FRONTEND=noninteractive
+# What the README made the newcomer install: the packages, and the size of
+# what apt fetched (mmdebstrap left its cache empty).
+installed() {
+    dpkg-query -W -f="\${db:Status-Abbrev}\n" | grep -c "^ii"
+}
+fetched() {
+    du -cb /var/cache/apt/archives/*.deb 2>/dev/null | awk "END { printf \"%.1f\", \$1 / 1e6 }"
+}
+base=$(installed)
 cd /root
 case $mode in tarball*) tar -xzf "$project.tar.gz" ;; esac
 if [ "$mode" = tarball-git ]; then
@@ -233,11 +252,13 @@ if ! grep -q "Game Over" /tmp/play.log; then
     echo "check-fresh: the game did not end in \"Game Over\""
     exit 1
 fi
-echo "check-fresh: play command ($play_packages): Game Over, in $((SECONDS - start)) s"
+echo "check-fresh: play command ($play_packages): Game Over, in $((SECONDS - start)) s;" \
+    "$(($(installed) - base)) packages installed, $(fetched) MB fetched"
 
 start=$SECONDS
 bash -c "$test_command" </dev/null
-echo "check-fresh: test command ($test_command): passed in $((SECONDS - start)) s"
+echo "check-fresh: test command ($test_command): passed in $((SECONDS - start)) s;" \
+    "$(($(installed) - base)) packages installed in all, $(fetched) MB fetched"
 '
 
 seconds_since() {
@@ -266,25 +287,31 @@ check() {
         { tail -n 30 "$log"; echo "check-fresh: $mode: mmdebstrap failed (the log: $log)" >&2; return 1; }
     copy_npm_settings "$root"
     case $mode in
-    short | clone)
+    tarball | tarball-git)
+        project=paddleball-$version
+        git archive --format=tar --prefix="$project/" "$commit" | gzip -9n >"$root/root/$project.tar.gz"
+        ;;
+    *)
         project=paddleball
         git init --quiet "$root/root/$project"
         git -C "$root/root/$project" fetch --quiet "$PWD" "$commit"
         git -C "$root/root/$project" checkout --quiet -b main FETCH_HEAD
         ;;
-    tarball | tarball-git)
-        project=paddleball-$version
-        git archive --format=tar --prefix="$project/" "$commit" | gzip -9n >"$root/root/$project.tar.gz"
-        ;;
     esac
     echo "check-fresh: $mode: a bookworm root in $(seconds_since "$start") s ($(du -sh --one-file-system "$root" | cut -f1))"
 
-    tests=$test_command
-    [ "$mode" != short ] || tests="$tests format docs"
-    # The whole output goes to the log, the stages and the steps to the screen
-    # too.
+    # short: every stage's packages installed, as the whole command installs
+    # them, then the first stages.
+    case $mode in
+    short) tests="$test_command --install-only && $test_command format docs" ;;
+    clone | tarball | tarball-git) tests=$test_command ;;
+    *) tests="$test_command $mode" ;;
+    esac
+    # The whole output goes to the log, the stages, the steps and the table of
+    # times to the screen too.
     start=$(date +%s)
-    exec {output}> >(tee -a "$log" | grep --line-buffered -E '^(=== |check-fresh: |[0-9]+% tests passed)')
+    exec {output}> >(tee -a "$log" |
+        grep --line-buffered -E '^(=== |check-fresh: |[0-9]+% tests passed|    [a-z-]+ +[0-9]+ s( |$))')
     run_in_root "$root" "$newcomer" "$mode" "$project" "$play_packages" "$play_command" "$tests" \
         >&"$output" 2>&1 &
     inside=$!

@@ -11,14 +11,15 @@
 #                 UndefinedBehaviorSanitizer
 #   posix-strict  the game built with clang and libc++ without glibc's GNU
 #                 extensions, played in a tmux pane
+#   hosting       the game hosted by OpenSSH's sshd (server/), each refusal
+#                 and limit checked from the client's side; in the background,
+#                 beside the stages after it up to release, when any follow
 #   macos         the game compiled and linked for x86_64 and arm64 macOS 11
 #                 with Zig's clang (npm), against ncurses 5.7's terminfo
 #   windows       the Windows program cross-built with MinGW-w64, its tests
 #                 run under Wine
 #   web           the browser edition built with Emscripten, tested under
 #                 node and in headless Chromium
-#   hosting       the game hosted by OpenSSH's sshd (server/), each refusal
-#                 and limit checked from the client's side
 #   release       the downloads made twice and compared byte for byte, their
 #                 sums checked, the package checked by lintian, installed and
 #                 played, and the archives' contents (in a git checkout only:
@@ -26,85 +27,29 @@
 #   packager      built, tested and installed as a distribution does it: out
 #                 of tree, the game in /usr/games, installed with DESTDIR, no
 #                 network during the build and the tests
-# Usage: scripts/test.sh [--only] [STAGE...]   (no stage: every one)
+# Usage: scripts/test.sh [--only] [--install-only] [STAGE...]   (no stage:
+# every one)
+#   --install-only  install what the stages need, and run none of them
 #
-# Installs the Debian packages the tests need when they are missing (as root,
+# Each stage names the Debian packages it needs (needs[STAGE] below): the
+# script installs those of the stages it runs when they are missing (as root,
 # or through sudo); a user who can do neither is told what to install, and
-# the script stops.
+# the script stops. Each stage ends with its time, and the run with a table
+# of them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The stages, in the order a whole run takes them. A new stage is a function
-# named stage_NAME below and its name here.
-stages=(format docs fuzz plain sanitize posix-strict macos windows web hosting release packager)
+# named stage_NAME below, the Debian packages it needs in needs[NAME] beside
+# it, and its name here.
+stages=(format docs fuzz plain sanitize posix-strict hosting macos windows web release packager)
 
-chosen=()
-for arg in "$@"; do
-    case $arg in
-    --only) ;;
-    -h | --help)
-        sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
-        exit 0
-        ;;
-    *)
-        if [[ " ${stages[*]} " != *" $arg "* ]]; then
-            echo "test.sh: no stage '$arg'; the stages are: ${stages[*]}" >&2
-            exit 2
-        fi
-        chosen+=("$arg")
-        ;;
-    esac
-done
-((${#chosen[@]})) || chosen=("${stages[@]}")
+# What each stage needs from Debian beyond the Essential packages. npm stands
+# for itself only where no npm is on the PATH: Node.js from elsewhere may
+# bring its own.
+declare -A needs
 
-# dpkg-dev and file: CPack's DEB generator works out the package's
-# dependencies with them.
-packages=(cmake g++ make pkg-config clang-format-15 libncurses-dev ncurses-term libgtest-dev
-    libbenchmark-dev libvterm-dev mandoc man-db groff-base dpkg-dev file clang-15
-    libfuzzer-15-dev g++-mingw-w64-x86-64-posix googletest wine wine64 python3 tmux
-    libc++-15-dev libc++abi-15-dev emscripten node-acorn nodejs chromium)
-# lintian: Debian's package checker, run on the release's package.
-packages+=(lintian)
-# The validators of the desktop's menu entry and of the AppStream metadata.
-packages+=(desktop-file-utils appstream)
-# git: the release is made from a commit, so only in a git checkout (the
-# source tarball has none, and its release stage is left out).
-[[ " ${chosen[*]} " != *" release "* ]] || [ ! -e .git ] || packages+=(git)
-# brotli: the release's site is shipped compressed with it too.
-packages+=(brotli)
-# openssh-server and openssh-client: the hosting stage's sshd, ssh, sftp and
-# scp; haproxy: its balancer in front of two hosts; iproute2: ss.
-packages+=(openssh-server openssh-client haproxy iproute2)
-# npm, for the npm packages the tests use (package-lock.json); Node.js from
-# elsewhere may bring its own.
-command -v npm >/dev/null || packages+=(npm)
-missing=()
-for package in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [ "$status" = "install ok installed" ] || missing+=("$package")
-done
-if ((${#missing[@]})); then
-    install=(apt-get install -y --no-install-recommends "${missing[@]}")
-    if [ "$(id -u)" -eq 0 ]; then
-        sudo=()
-    elif command -v sudo >/dev/null; then
-        sudo=(sudo)
-    else
-        echo "The tests need these Debian packages, which are not installed: ${missing[*]}" >&2
-        echo "Install them as root with:" >&2
-        echo "  apt-get update && ${install[*]}" >&2
-        exit 1
-    fi
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"
-fi
-
-# Every build runs its steps on all the cores, and its tests side by side.
-CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
-CTEST_PARALLEL_LEVEL=$(nproc)
-export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
-
+needs[format]="clang-format-15"
 stage_format() {
     # Pinned: another clang-format may lay the same code out otherwise.
     find game containers platform tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
@@ -112,6 +57,7 @@ stage_format() {
     echo "clang-format-15: every source file is formatted"
 }
 
+needs[docs]="python3 npm"
 stage_docs() {
     # The workflow files for a hosted CI are checked with action-validator,
     # from npm.
@@ -123,19 +69,35 @@ stage_docs() {
     done
 }
 
+# The game's own build: terminfo comes through pkg-config's tinfo, or
+# CMake's FindCurses.
+game_build="cmake make pkg-config libncurses-dev"
+
+# The terminfo entries of the terminals whose key tables are fuzzed and
+# tested: some come only with ncurses-term.
+needs[fuzz]="$game_build clang-15 libfuzzer-15-dev ncurses-term"
 stage_fuzz() {
     # Each run's finding, if any, is kept in build-fuzz/fuzz/findings/.
     cmake --workflow --preset fuzz
 }
 
+# The plain build's tests: GoogleTest, the tick benchmark, libvterm, the
+# manual page's checkers (mandoc, and man with groff), a game in tmux, the
+# validators of the desktop's menu entry and of the AppStream metadata, and
+# the Debian package (dpkg-dev and file: CPack's DEB generator works out the
+# package's dependencies with them).
+needs[plain]="$game_build g++ ncurses-term libgtest-dev libbenchmark-dev libvterm-dev mandoc
+    man-db groff-base tmux desktop-file-utils appstream dpkg-dev file"
 stage_plain() {
     cmake --workflow --preset plain
 }
 
+needs[sanitize]=${needs[plain]}
 stage_sanitize() {
     cmake --workflow --preset sanitize
 }
 
+needs[posix-strict]="cmake make libncurses-dev clang-15 libc++-15-dev libc++abi-15-dev tmux"
 stage_posix-strict() {
     # clang defines _GNU_SOURCE for C++, so the preset undefines it again, and
     # terminfo comes through CMake's FindCurses, as on macOS: tinfo's
@@ -152,10 +114,12 @@ int main() { int fds[2]; return pipe2(fds, 0); }'; then
     cmake --workflow --preset posix-strict
 }
 
+needs[macos]="cmake make npm python3"
 stage_macos() {
     # The cross toolchain is pinned in cross/macos/package.json and installed
     # there; Zig builds its C++ runtime for each target once, into its cache
-    # (~/.cache/zig). The system's curses is ncurses 5.7, given by the
+    # (~/.cache/zig), and the presets give CMake's compiler identification
+    # the game's -O2, so that it makes the same runtime, not another. The system's curses is ncurses 5.7, given by the
     # interface and link stub in cross/macos/ncurses-5.7/.
     (cd cross/macos && npm ci --ignore-scripts --no-audit --no-fund)
     # First, that a call macOS 11 lacks (backtrace_async, macOS 12) and one
@@ -189,6 +153,12 @@ stage_macos() {
     done
 }
 
+# The Windows build: MinGW-w64, and mandoc for the manual page as text in the
+# zip.
+windows_build="cmake make g++-mingw-w64-x86-64-posix mandoc"
+# Its tests: GoogleTest's sources, built with MinGW; Wine; python3 and tmux,
+# which play the game on Wine's console.
+needs[windows]="$windows_build googletest wine wine64 python3 tmux"
 stage_windows() {
     # The tests start Wine's server before the first of them and stop it
     # after the last; should the run be cut short, it is stopped here.
@@ -196,6 +166,11 @@ stage_windows() {
     cmake --workflow --preset windows
 }
 
+# The browser edition's build: Emscripten, whose optimizer needs acorn, and
+# npm for the page's packages.
+web_build="cmake make emscripten node-acorn nodejs npm"
+# Its tests: GoogleTest's sources, built with Emscripten, and Chromium.
+needs[web]="$web_build googletest chromium"
 stage_web() {
     # The page's npm packages are installed by the build, with npm ci.
     EMSCRIPTEN_ROOT=${EMSCRIPTEN_ROOT:-$(em-config EMSCRIPTEN_ROOT)}
@@ -203,6 +178,10 @@ stage_web() {
     cmake --workflow --preset web
 }
 
+# The game of the plain build, and the servers: openssh-server and
+# openssh-client (sshd, ssh, sftp and scp), haproxy (the balancer in front of
+# two hosts), iproute2 (ss) and python3 (the test's clients).
+needs[hosting]="${needs[plain]} openssh-server openssh-client haproxy iproute2 python3"
 stage_hosting() {
     # The game of the plain build (built here when the stage runs alone),
     # served by a real sshd that the test starts and stops itself.
@@ -211,6 +190,13 @@ stage_hosting() {
     bash tests/hosting_test.sh build/paddleball
 }
 
+# Everything a release holds is built: the Debian package, tested as the
+# plain build tests it, the Windows zip and the site (compressed with brotli
+# too); lintian checks the package. git only in a git checkout: the release
+# is made from a commit (the source tarball has none, and leaves the stage
+# out).
+needs[release]="${needs[plain]} $windows_build $web_build python3 lintian brotli"
+[ ! -e .git ] || needs[release]+=" git"
 stage_release() {
     # scripts/release.sh run twice, in folders of different path lengths, by
     # tests/release_test.sh.
@@ -222,6 +208,8 @@ stage_release() {
     bash tests/release_test.sh
 }
 
+# The plain build's tests, with Debian's compiler flags (dpkg-dev).
+needs[packager]=${needs[plain]}
 stage_packager() {
     # Debian's compiler flags, hardening included, as a distribution's build
     # has them; the project's build makes their warnings errors. Configuring,
@@ -248,7 +236,167 @@ stage_packager() {
     echo "packager: built and tested offline, installed in $root/usr (the game in games/)"
 }
 
-for stage in "${chosen[@]}"; do
-    echo "=== $stage"
-    "stage_$stage"
+chosen=()
+install_only=false
+for arg in "$@"; do
+    case $arg in
+    --only) ;;
+    --install-only) install_only=true ;;
+    -h | --help)
+        sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
+        exit 0
+        ;;
+    *)
+        if [[ " ${stages[*]} " != *" $arg "* ]]; then
+            echo "test.sh: no stage '$arg'; the stages are: ${stages[*]}" >&2
+            exit 2
+        fi
+        chosen+=("$arg")
+        ;;
+    esac
 done
+((${#chosen[@]})) || chosen=("${stages[@]}")
+
+# The times of the installs and of each stage, with the load average (over a
+# minute) when each ended, for the table at the end: a slow stage shows in
+# every log, and so does a busy machine. A row a line, as each ends; the
+# table lists them in the run's order.
+rows=$(mktemp)
+trap 'rm -f "$rows"' EXIT
+load() {
+    local one='?' _
+    read -r one _ 2>/dev/null </proc/loadavg || true
+    echo "$one"
+}
+times_table() {
+    local name seconds rest
+    echo "=== times: seconds, and the load average when each ended"
+    for name in installs "${chosen[@]}"; do
+        read -r _ seconds rest < <(grep "^$name " "$rows") || continue
+        [ "$name" != "$beside" ] || rest+="   in the background, beside the stages after it"
+        printf '    %-13s %5s s   load %s\n' "$name" "$seconds" "$rest"
+    done
+    printf '    %-13s %5s s\n' all "$SECONDS"
+}
+
+# The Debian packages of the chosen stages, each once.
+declare -A wanted=()
+packages=()
+for stage in "${chosen[@]}"; do
+    for package in ${needs[$stage]}; do
+        [ "$package" != npm ] || ! command -v npm >/dev/null || continue
+        [ -n "${wanted[$package]+set}" ] || packages+=("$package")
+        wanted[$package]=1
+    done
+done
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$package")
+done
+if ((${#missing[@]})); then
+    install=(apt-get install -y --no-install-recommends "${missing[@]}")
+    if [ "$(id -u)" -eq 0 ]; then
+        sudo=()
+    elif command -v sudo >/dev/null; then
+        sudo=(sudo)
+    else
+        echo "The tests need these Debian packages, which are not installed: ${missing[*]}" >&2
+        echo "Install them as root with:" >&2
+        echo "  apt-get update && ${install[*]}" >&2
+        exit 1
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"
+fi
+echo "=== installs: ${#missing[@]} of the ${#packages[@]} packages these stages need were missing; done in $SECONDS s (load $(load))"
+echo "installs $SECONDS $(load)" >>"$rows"
+if $install_only; then
+    exit 0
+fi
+
+# Every build runs its steps on all the cores, and its tests side by side.
+CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
+CTEST_PARALLEL_LEVEL=$(nproc)
+export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
+
+# Runs a stage in a subshell of its own (what it exports or traps ends with
+# it), then tells its time; its status is the stage's. Called with errexit
+# off: the stage turns it on for itself.
+run_stage() {
+    local stage=$1 start=$SECONDS status now
+    (
+        set -e
+        "stage_$stage"
+    )
+    status=$?
+    now=$(load)
+    if ((status == 0)); then
+        echo "=== $stage: passed in $((SECONDS - start)) s (load $now)"
+        echo "$stage $((SECONDS - start)) $now" >>"$rows"
+    else
+        echo "=== $stage: FAILED after $((SECONDS - start)) s (load $now)"
+        echo "$stage $((SECONDS - start)) $now   FAILED" >>"$rows"
+    fi
+    return "$status"
+}
+
+# The hosting stage spends most of its time waiting on its servers' clocks
+# (the login grace, the keep-alives, the balancer's health checks), so when
+# stages follow it, it runs in the background beside them, its output held
+# until it ends. Not beside the release stage, which installs the package
+# with dpkg, under the overlays of /usr/games and /var/lib that hosting's
+# set-up checks lay, nor beside another such stage: those wait for it.
+in_background=(hosting)
+waits_for_background=(hosting release)
+background='' background_stage='' background_log='' beside=''
+start_background() {
+    background_stage=$1 beside=$1
+    background_log=$(mktemp)
+    echo "=== $1: in the background, beside the stages after it; its output when it ends"
+    # A process group of its own (-m), so that Ctrl-C reaches it only
+    # through the trap below, once; errexit off, as run_stage wants.
+    set +e -m
+    run_stage "$1" </dev/null >"$background_log" 2>&1 &
+    background=$!
+    set -e +m
+}
+wait_background() {
+    [ -n "$background" ] || return 0
+    local status=0
+    wait "$background" || status=$?
+    echo "=== $background_stage (in the background)"
+    cat "$background_log"
+    rm -f "$background_log"
+    background=
+    return "$status"
+}
+trap 'rm -f "$rows" "$background_log"' EXIT
+trap '[ -z "$background" ] || { kill -INT -- "-$background" 2>/dev/null; wait "$background"; }; exit 130' INT
+trap '[ -z "$background" ] || { kill -TERM -- "-$background" 2>/dev/null; wait "$background"; }; exit 143' TERM
+
+failed=0
+for ((i = 0; i < ${#chosen[@]}; i++)); do
+    stage=${chosen[i]}
+    if [[ " ${waits_for_background[*]} " == *" $stage "* ]]; then
+        wait_background || failed=$?
+        ((failed == 0)) || break
+    fi
+    if [[ " ${in_background[*]} " == *" $stage "* ]] && ((i + 1 < ${#chosen[@]})); then
+        start_background "$stage"
+        continue
+    fi
+    echo "=== $stage"
+    set +e
+    run_stage "$stage"
+    failed=$?
+    set -e
+    ((failed == 0)) || break
+done
+# A stage failed, or the run ended: what runs in the background ends first.
+status=0
+wait_background || status=$?
+((failed != 0)) || failed=$status
+times_table
+((failed == 0)) || exit "$failed"
