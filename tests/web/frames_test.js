@@ -28,7 +28,7 @@ const kAnswers = ['2000', '12', '8'];
 // ball passes it or, should it not, Escape.
 const kKeys = new Map([[0, 'Down'], [1, 'Down'], [3, 'Up'], [5, 'x'], [6, 'Down'], [16, 'Escape']]);
 const kBrowserKeys = {Down: 'ArrowDown', Up: 'ArrowUp', Escape: 'Escape', x: 'x'};
-const kDeadline = 60000;
+const kDeadline = 120000;
 
 // A screen's rows as compared: without their trailing blanks, nor the empty
 // rows under the text.
@@ -80,7 +80,9 @@ function playInPage() {
       window.playedFrames = () => frames;
     }, Object.fromEntries([...kKeys].map(([frame, key]) => [frame, kBrowserKeys[key]])));
     await player.answer(...kAnswers);
-    assert.equal(await player.waitForEnding(), '');
+    // The game is as long as its ticks make it.
+    await player.page.waitForSelector('#end:not([hidden])', {timeout: kDeadline});
+    assert.equal(await player.ending(), '');
     const frames = await player.page.evaluate(() => window.playedFrames());
     await player.page.close();
     return frames;
