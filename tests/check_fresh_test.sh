@@ -5,7 +5,8 @@
 # needed, one line on standard error and status 1. CI is set for each run,
 # whatever the caller's is. Run by root, as CI runs the tests, the script
 # runs as the account nobody (setpriv), from a copy in a folder of its own
-# that nobody can read (the source tree may be in root's home).
+# that nobody can read (the source tree may be in root's home), beside the
+# test command whose stages it reads.
 # Usage: check_fresh_test.sh SOURCE_DIR
 set -euo pipefail
 source=$(cd "$1" && pwd)
@@ -17,7 +18,7 @@ fail() {
 }
 
 mkdir "$work/scripts" "$work/out"
-cp "$source/scripts/check-fresh.sh" "$work/scripts/"
+cp "$source/scripts/check-fresh.sh" "$source/scripts/test.sh" "$work/scripts/"
 chmod -R a+rX "$work"
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
