@@ -283,15 +283,20 @@ TEST(Wait, ADescriptorPastFdSetSizeIsNotSelected) {
     EXPECT_FALSE(terminal::hungUp(ended)) << "a pipe at its end, past FD_SETSIZE, was selected";
     close(ended);
 
+    // Whether a wait on fd lasted until the alarm.
+    const auto slept = [&](void (*wait)(int), int fd) {
+        alarmed = 0;
+        setitimer(ITIMER_REAL, &wake, nullptr);
+        wait(fd);
+        setitimer(ITIMER_REAL, &stop, nullptr);
+        return alarmed != 0;
+    };
     int empty[2];
     ASSERT_EQ(pipe(empty), 0);
     const int nothing = place(empty[0]);
     ASSERT_EQ(nothing, FD_SETSIZE);
-    alarmed = 0;
-    setitimer(ITIMER_REAL, &wake, nullptr);
-    terminal::waitToRead(nothing);
-    setitimer(ITIMER_REAL, &stop, nullptr);
-    EXPECT_FALSE(alarmed) << "a wait to read an empty pipe past FD_SETSIZE slept";
+    EXPECT_FALSE(slept(terminal::waitToRead, nothing))
+        << "a wait to read an empty pipe past FD_SETSIZE slept";
     close(nothing);
     close(empty[1]);
 
@@ -303,11 +308,8 @@ TEST(Wait, ADescriptorPastFdSetSizeIsNotSelected) {
     }
     const int noRoom = place(full[1]);
     ASSERT_EQ(noRoom, FD_SETSIZE);
-    alarmed = 0;
-    setitimer(ITIMER_REAL, &wake, nullptr);
-    terminal::waitToWrite(noRoom);
-    setitimer(ITIMER_REAL, &stop, nullptr);
-    EXPECT_FALSE(alarmed) << "a wait to write to a full pipe past FD_SETSIZE slept";
+    EXPECT_FALSE(slept(terminal::waitToWrite, noRoom))
+        << "a wait to write to a full pipe past FD_SETSIZE slept";
     close(noRoom);
     close(full[0]);
 
