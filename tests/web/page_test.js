@@ -206,6 +206,94 @@ test('Backspace with nothing left to rub out leaves the question as it is', asyn
   await player.page.close();
 });
 
+// What is typed reaches the program as a terminal's line editing would hand
+// it over: answers pasted in one go are each taken in turn, and Backspace
+// rubs out a whole character, however many bytes it takes.
+test('answers pasted at once, or mended with Backspace, each reach their question', async (t) => {
+  const cases = [
+    {name: 'three answers pasted in one go', width: 30, height: 15,
+      type: (player) => player.page.keyboard.sendCharacter('1000\n30\n15\n')},
+    {name: 'a character of two bytes rubbed out', width: 8, height: 6,
+      type: async (player) => {
+        await player.page.keyboard.type('1é');
+        await player.press('Backspace');
+        await player.press('Enter');
+        await player.waitFor((rows) => rows[1] === 'Enter the width(30 recommended):', 'the second question');
+        await player.answer('8', '6');
+      }},
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const player = await open();
+      await c.type(player);
+      const screen = await player.waitFor((rows) => kStatus.test(rows[0]) && rows, 'game');
+      assert.equal(screen[1], ' ' + '_'.repeat(c.width - 1), `a board ${c.width} wide`);
+      assert.equal(screen[c.height], '|' + '_'.repeat(c.width - 1), `and ${c.height} high`);
+      await player.press('Escape');
+      assert.equal(await player.waitForEnding(), '');
+    });
+  }
+});
+
+// Where the player sees the cursor, against where the text typed so far
+// ends, as the browser drew it: in CSS pixels.
+async function cursorAfterTyped(player, question) {
+  return player.page.evaluate((question) => {
+    const row = [...document.querySelectorAll('#screen > div')].find((div) => div.textContent.startsWith(question));
+    const shown = row.textContent.trimEnd();
+    const typed = document.createRange();
+    typed.setStart(row.firstChild, 0);
+    typed.setEnd(row.firstChild, shown.length);
+    const end = typed.getBoundingClientRect();
+    const cursor = document.getElementById('cursor').getBoundingClientRect();
+    return {shown, rowTop: row.getBoundingClientRect().top, textEnd: end.right,
+      cursorTop: cursor.top, cursorLeft: cursor.left};
+  }, question);
+}
+
+test('the cursor stands just after what is typed, on the question\'s row', async (t) => {
+  const player = await open();
+  const questions = [
+    {question: 'Enter the speed(The closer to 0 the faster)(100 recommended): ', typed: '12'},
+    {question: 'Enter the width(30 recommended): ', typed: '30'},
+    {question: 'Enter the height(15 recommended): ', typed: '1'},
+  ];
+  for (const {question, typed} of questions) {
+    await t.test(question.trim(), async () => {
+      await player.page.keyboard.type(typed);
+      await player.waitFor((rows) => rows.includes(question + typed), `${typed} typed`);
+      const at = await cursorAfterTyped(player, question);
+      assert.equal(at.shown, question + typed);
+      assert.ok(Math.abs(at.cursorTop - at.rowTop) < 1 && Math.abs(at.cursorLeft - at.textEnd) < 1,
+          JSON.stringify(at));
+      await player.press('Enter');
+    });
+  }
+  await player.page.close();
+});
+
+// A row's cells are drawn as they are, blanks and all: its text as wide as
+// its box, on one line, so that the right wall and the paddle stand in their
+// columns.
+test('every row of a board is drawn as wide as its box', async () => {
+  const player = await open();
+  await player.answer('200', '30', '15');
+  await player.waitFor((screen) => kStatus.test(screen[0]) && screen[2].endsWith('|'), 'game');
+  const rows = await player.page.evaluate(() => [...document.querySelectorAll('#screen > div')].map((row) => {
+    const text = document.createRange();
+    text.selectNodeContents(row);
+    const drawn = text.getBoundingClientRect();
+    const box = row.getBoundingClientRect();
+    return {text: row.textContent, drawn: drawn.width, box: box.width, lines: text.getClientRects().length};
+  }));
+  assert.equal(rows.length, 17);
+  for (const row of rows) {
+    assert.ok(Math.abs(row.drawn - row.box) < 1 && row.lines === 1, JSON.stringify(row));
+  }
+  await player.press('Escape');
+  assert.equal(await player.waitForEnding(), '');
+});
+
 test('a game at speed 0 on a board larger than the window leaves the page answering', async () => {
   const player = await open();
   await player.answer('0', '2000', '2000');

@@ -124,6 +124,17 @@ async function typeSlowSpeed(player) {
   await player.tap('#keypad [data-edit="Enter"]');
 }
 
+// The controls that look pressed, and a wait until none does: a control
+// shows itself held while a finger is on it, and not once it is lifted.
+async function heldControls(player) {
+  return player.page.$$eval('#pad button.held', (held) => held.map((control) => control.id));
+}
+
+async function noControlHeld(player) {
+  await player.page.waitForFunction(() => document.querySelector('#pad button.held') === null, {timeout: 20000})
+      .catch(async () => assert.fail(`still held after the touch ended: ${await heldControls(player)}`));
+}
+
 test('a game on a phone, answered on the keypad and played by touch', async (t) => {
   const cases = [
     {name: 'upright', size: kPortrait, width: 40, height: 15,
@@ -157,11 +168,14 @@ test('a game on a phone, answered on the keypad and played by touch', async (t) 
       // Down, Down, then Up held until the paddle is in the top row, Escape.
       await player.tap('#down');
       await waitForPaddle(player, 2);
+      await noControlHeld(player);
       await player.tap('#down');
       await waitForPaddle(player, 3);
       const up = await player.touch('#up');
       await waitForPaddle(player, 1);
+      assert.deepEqual(await heldControls(player), ['up'], 'Up looks pressed while it is held');
       await up.end();
+      await noControlHeld(player);
       const shown = await layout(player);
       assert.ok(shown.apart && shown.onScreen, JSON.stringify(shown));
       assert.ok(shown.fontSize >= 9 && shown.rows >= c.height + 2 && shown.cols >= c.width, JSON.stringify(shown));
