@@ -27,9 +27,11 @@
 #   packager      built, tested and installed as a distribution does it: out
 #                 of tree, the game in /usr/games, installed with DESTDIR, no
 #                 network during the build and the tests
-# Usage: scripts/test.sh [--only] [--install-only] [STAGE...]   (no stage:
-# every one)
+# Usage: scripts/test.sh [--only] [--install-only | --packages] [STAGE...]
+# (no stage: every one)
 #   --install-only  install what the stages need, and run none of them
+#   --packages      print the Debian packages the stages need, on one line,
+#                   and install nothing and run nothing
 #
 # Each stage names the Debian packages it needs (needs[STAGE] below): the
 # script installs those of the stages it runs when they are missing (as root,
@@ -240,10 +242,12 @@ stage_packager() {
 
 chosen=()
 install_only=false
+print_packages=false
 for arg in "$@"; do
     case $arg in
     --only) ;;
     --install-only) install_only=true ;;
+    --packages) print_packages=true ;;
     -h | --help)
         sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
         exit 0
@@ -291,6 +295,10 @@ for stage in "${chosen[@]}"; do
         wanted[$package]=1
     done
 done
+if $print_packages; then
+    echo "${packages[*]}"
+    exit 0
+fi
 missing=()
 for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)

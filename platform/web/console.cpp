@@ -8,53 +8,9 @@
 #include "platform/cells.h"
 #include "platform/consoleoutput.h"
 #include "platform/web/page.h"
+#include "platform/web/utf8.h"
 
 namespace {
-
-// UTF-8 to whole characters, byte by byte, so that a character split between
-// two writes is still one. A byte that cannot be part of a character is
-// shown as U+FFFD.
-class Utf8Decoder {
-public:
-    void decode(std::string_view bytes, std::u32string& out) {
-        for (unsigned char byte : bytes) {
-            if (left_ > 0 && (byte & 0xC0) == 0x80) {
-                code_ = (code_ << 6) | (byte & 0x3F);
-                if (--left_ == 0) {
-                    const bool valid = code_ >= smallest_ && code_ <= 0x10FFFF &&
-                                       (code_ < 0xD800 || code_ > 0xDFFF);
-                    out += valid ? static_cast<char32_t>(code_) : kReplacement;
-                }
-                continue;
-            }
-            if (left_ > 0) {
-                out += kReplacement;  // a character cut short
-                left_ = 0;
-            }
-            if (byte < 0x80) {
-                out += static_cast<char32_t>(byte);
-            } else if ((byte & 0xE0) == 0xC0) {
-                start(byte & 0x1F, 1, 0x80);
-            } else if ((byte & 0xF0) == 0xE0) {
-                start(byte & 0x0F, 2, 0x800);
-            } else if ((byte & 0xF8) == 0xF0) {
-                start(byte & 0x07, 3, 0x10000);
-            } else {
-                out += kReplacement;
-            }
-        }
-    }
-
-private:
-    static constexpr char32_t kReplacement = 0xFFFD;
-    void start(unsigned code, int left, unsigned smallest) {
-        code_ = code;
-        left_ = left;
-        smallest_ = smallest;
-    }
-    unsigned code_ = 0, smallest_ = 0;
-    int left_ = 0;
-};
 
 // The screen of the page, kept as cells: the program lays each frame out
 // here and hands the page only the rows that changed since it last drew.
@@ -118,7 +74,7 @@ public:
             page::screenSize(rows, cols);
             screen_.reset(cols, rows);
             // Decoded anew each time, from the start of the text.
-            Utf8Decoder decoder;
+            page::Utf8Decoder decoder;
             decoded_.clear();
             decoder.decode(text_, decoded_);
             decoder.decode(typed_, decoded_);
@@ -236,7 +192,7 @@ private:
     std::string text_;       // what was written before the first frame
     std::string typed_;      // the answer being typed
     std::string pending_;    // typed, and not yet taken into the answer
-    Utf8Decoder decoder_;
+    page::Utf8Decoder decoder_;
     std::u32string decoded_;
     cells::Screen<char32_t> screen_;  // as it is to be shown
     cells::Screen<char32_t> shown_;   // as the page shows it
