@@ -23,9 +23,13 @@
 #   STAGE        a stage of scripts/test.sh (plain, web...): a clone of the
 #                last commit; the test command with that stage named, which
 #                installs that stage's packages alone
-# Usage: scripts/check-fresh.sh [--keep] [MODE...]   (no mode: short)
-#   --keep  leave the roots in build-fresh/MODE/ (removed by the next run of
-#           that mode)
+# Usage: scripts/check-fresh.sh [--keep] [--dry-run] [MODE...]   (no mode:
+# short)
+#   --keep     leave the roots in build-fresh/MODE/ (removed by the next run
+#              of that mode)
+#   --dry-run  print what each mode's root would be given and run (the
+#              project, the packages and the commands), and make no root: it
+#              needs neither root nor mmdebstrap
 #
 # Needs root, mmdebstrap, unshare and pivot_root (util-linux), and git. Where
 # it cannot run (not root, no mmdebstrap), it says so in one line and exits
@@ -38,9 +42,11 @@ cd "$(dirname "$0")/.."
 read -r -a test_stages <<<"$(sed -n 's/^stages=(\(.*\))$/\1/p' scripts/test.sh)"
 modes=()
 keep=false
+dry_run=false
 for arg in "$@"; do
     case $arg in
     --keep) keep=true ;;
+    --dry-run) dry_run=true ;;
     -h | --help)
         sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'
         exit 0
@@ -58,6 +64,44 @@ for arg in "$@"; do
 done
 ((${#modes[@]})) || modes=(short)
 
+# The README's commands, from its two sh blocks and from the apt-get line
+# that names the play command's packages.
+sh_block() {
+    awk -v want="$1" '/^```sh$/ { n++; inside = 1; next } /^```/ { inside = 0 }
+        inside && n == want' README.md
+}
+play_command=$(sh_block 1)
+test_command=$(sh_block 2)
+# shellcheck disable=SC2016  # backquotes, not a command
+play_packages=$(sed -n 's/.*`apt-get install \([^`]*\)`.*/\1/p' README.md | head -n 1)
+if [ -z "$play_command" ] || [ -z "$test_command" ] || [ -z "$play_packages" ]; then
+    echo "check-fresh: README.md has no play command, test command or apt-get install line" >&2
+    exit 1
+fi
+
+# What a mode's root is given: the project as a clone of the last commit or
+# as the source tarball, and what the test command runs there. short: every
+# stage's packages installed, as the whole command installs them, then the
+# first stages.
+project_of() {
+    case $1 in tarball | tarball-git) echo source-tarball ;; *) echo clone ;; esac
+}
+tests_of() {
+    case $1 in
+    short) echo "$test_command --install-only && $test_command format docs" ;;
+    clone | tarball | tarball-git) echo "$test_command" ;;
+    *) echo "$test_command $1" ;;
+    esac
+}
+if $dry_run; then
+    for mode in "${modes[@]}"; do
+        echo "check-fresh: $mode: the project: $(project_of "$mode")"
+        echo "check-fresh: $mode: the play command, after apt-get install $play_packages: $play_command"
+        echo "check-fresh: $mode: the test command: $(tests_of "$mode")"
+    done
+    exit 0
+fi
+
 ci=false
 case ${CI:-} in true | 1 | yes) ci=true ;; esac
 cannot() {
@@ -74,21 +118,6 @@ if ! command -v mmdebstrap >/dev/null; then
     echo "check-fresh: installing mmdebstrap"
     apt-get update >/dev/null
     DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends mmdebstrap >/dev/null
-fi
-
-# The README's commands, from its two sh blocks and from the apt-get line
-# that names the play command's packages.
-sh_block() {
-    awk -v want="$1" '/^```sh$/ { n++; inside = 1; next } /^```/ { inside = 0 }
-        inside && n == want' README.md
-}
-play_command=$(sh_block 1)
-test_command=$(sh_block 2)
-# shellcheck disable=SC2016  # backquotes, not a command
-play_packages=$(sed -n 's/.*`apt-get install \([^`]*\)`.*/\1/p' README.md | head -n 1)
-if [ -z "$play_command" ] || [ -z "$test_command" ] || [ -z "$play_packages" ]; then
-    echo "check-fresh: README.md has no play command, test command or apt-get install line" >&2
-    exit 1
 fi
 
 git rev-parse --verify --quiet HEAD >/dev/null 2>&1 || cannot "not a git checkout (the roots get a commit)"
@@ -300,13 +329,7 @@ check() {
     esac
     echo "check-fresh: $mode: a bookworm root in $(seconds_since "$start") s ($(du -sh --one-file-system "$root" | cut -f1))"
 
-    # short: every stage's packages installed, as the whole command installs
-    # them, then the first stages.
-    case $mode in
-    short) tests="$test_command --install-only && $test_command format docs" ;;
-    clone | tarball | tarball-git) tests=$test_command ;;
-    *) tests="$test_command $mode" ;;
-    esac
+    tests=$(tests_of "$mode")
     # The whole output goes to the log, the stages, the steps and the table of
     # times to the screen too.
     start=$(date +%s)
