@@ -5,7 +5,7 @@
 #   docs          the links of the README and of doc/ lead somewhere, and the
 #                 workflow file for a hosted CI is valid
 #   fuzz          the key decoder fuzzed for a fixed time with each set of key
-#                 tables
+#                 tables, and the screen of cells
 #   plain         the game and every test
 #   sanitize      every test again, under AddressSanitizer and
 #                 UndefinedBehaviorSanitizer
