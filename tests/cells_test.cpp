@@ -125,24 +125,26 @@ INSTANTIATE_TEST_SUITE_P(
                {U"three", U"four "},
                4,
                1},
-        // Text going on several rows past the bottom: each row scrolls up
-        // in turn, none written over, whether it wrapped or ended.
-        Layout{"WrappedSeveralRowsPastTheBottom",
+        // Text going on two rows past the bottom: each row scrolls up in
+        // turn, none written over, whether it wrapped or ended. (A row
+        // written over would still show, as a row missing, until the text
+        // went on a screen's height further.)
+        Layout{"WrappedTwoRowsPastTheBottom",
                false,
-               U"aaaabbbbccccddddeeeef",
+               U"aaaabbbbccccddddeeeeff",
                4,
-               3,
-               {U"dddd", U"eeee", U"f   "},
-               1,
-               2},
-        Layout{"LinesSeveralRowsPastTheBottom",
+               4,
+               {U"cccc", U"dddd", U"eeee", U"ff  "},
+               2,
+               3},
+        Layout{"LinesTwoRowsPastTheBottom",
                false,
                U"1\n2\n3\n4\n5\n6",
                2,
-               3,
-               {U"4 ", U"5 ", U"6 "},
+               4,
+               {U"3 ", U"4 ", U"5 ", U"6 "},
                1,
-               2},
+               3},
         Layout{"ControlCharactersLeftOut", false, U"a\tb\x1b", 4, 1, {U"ab  "}, 2, 0}),
     [](const testing::TestParamInfo<Layout>& info) { return info.param.name; });
 
