@@ -23,6 +23,12 @@ function profileFolder(engine) {
   return fs.mkdtempSync(path.join(os.tmpdir(), `paddleball-${engine}-`));
 }
 
+// A browser's helper processes may still be writing their last files into
+// the profile as it goes: its removal tries again a few times.
+function removeProfile(profile) {
+  fs.rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
+}
+
 // Headless Firefox with a profile of its own, removed when it closes. Its
 // touch events are turned on, as on a phone, so that a touch reaches the
 // page as touchstart (Linux's Firefox has them only with a touch screen).
@@ -40,8 +46,11 @@ async function launchFirefox(executablePath) {
   return {
     browser,
     close: async () => {
-      await browser.close();
-      fs.rmSync(profile, {recursive: true, force: true});
+      try {
+        await browser.close();
+      } finally {
+        removeProfile(profile);
+      }
     },
   };
 }
@@ -157,10 +166,10 @@ function webDriverKey(key) {
   return key;
 }
 
-// A function and its arguments as a WebDriver script: the function's value
-// given back, and a promise's once it settles.
+// A function and its arguments as a WebDriver script, or an expression: its
+// value given back, and a promise's once it settles.
 function script(fn) {
-  return `return (${fn}).apply(null, arguments);`;
+  return typeof fn === 'string' ? `return ${fn};` : `return (${fn}).apply(null, arguments);`;
 }
 
 // A page of WebKitGTK, in a browser session of its own: the part of
@@ -177,18 +186,35 @@ class WebKitPage {
     };
   }
 
-  // The page's own size (its viewport): the window is that and its bars,
-  // measured once the window has a size.
+  // The page's own size (its viewport): the window is that and its bars.
+  // GTK gives the window its size when it gets round to it: the page is
+  // watched for some frames until it has the size, and if it has not, the
+  // window is asked again, with its bars measured as they are then.
   async setViewport({width, height}) {
     const window = this.driver.manage().window();
-    await window.setRect({width, height});
-    const inner = await this.evaluate(() => ({width: innerWidth, height: innerHeight}));
-    if (inner.width !== width || inner.height !== height) {
-      await window.setRect({width: 2 * width - inner.width, height: 2 * height - inner.height});
-    }
-    const shown = await this.evaluate(() => ({width: innerWidth, height: innerHeight}));
-    if (shown.width !== width || shown.height !== height) {
-      throw new Error(`a window of ${width} by ${height} asked for, ${shown.width} by ${shown.height} shown`);
+    const deadline = Date.now() + 20000;
+    for (;;) {
+      const bars = this.bars ?? {width: 0, height: 0};
+      await window.setRect({width: width + bars.width, height: height + bars.height});
+      const shown = await this.evaluate((wanted) => new Promise((sized) => {
+        let frames = 0;
+        const look = () => {
+          if (innerWidth === wanted.width && innerHeight === wanted.height || ++frames > 30) {
+            sized({width: innerWidth, height: innerHeight});
+          } else {
+            requestAnimationFrame(look);
+          }
+        };
+        look();
+      }), {width, height});
+      if (shown.width === width && shown.height === height) {
+        return;
+      }
+      if (Date.now() > deadline) {
+        throw new Error(`a window of ${width} by ${height} asked for, ${shown.width} by ${shown.height} shown`);
+      }
+      const outer = await window.getRect();
+      this.bars = {width: outer.width - shown.width, height: outer.height - shown.height};
     }
   }
 
@@ -272,9 +298,12 @@ async function launchWebKit(executablePath) {
       XDG_DATA_HOME: path.join(profile, 'data'), XDG_RUNTIME_DIR: profile},
   });
   await listening(driver, port, 'WebKitWebDriver');
+  // WebKitWebDriver keeps one session at a time: a page left open (by a
+  // test that failed) is closed for the next.
   const pages = new Set();
   const browser = {
     newPage: async () => {
+      await Promise.allSettled([...pages].map((page) => page.close()));
       const session = await new Builder().usingServer(`http://127.0.0.1:${port}`)
           .withCapabilities({browserName: 'MiniBrowser', 'webkitgtk:browserOptions': {args: ['--automation']}})
           .build();
@@ -291,10 +320,13 @@ async function launchWebKit(executablePath) {
   return {
     browser,
     close: async () => {
-      await Promise.all([...pages].map((page) => page.close()));
-      await stop(driver);
-      await stop(x.server);
-      fs.rmSync(profile, {recursive: true, force: true});
+      try {
+        await Promise.all([...pages].map((page) => page.close()));
+      } finally {
+        await stop(driver);
+        await stop(x.server);
+        removeProfile(profile);
+      }
     },
   };
 }

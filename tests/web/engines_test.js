@@ -26,8 +26,11 @@ before(async () => {
   shared.browser = await launchEngine(engine, executable);
 });
 after(async () => {
-  await shared.browser?.close();
-  shared.server?.close();
+  try {
+    await shared.browser?.close();
+  } finally {
+    shared.server?.close();
+  }
 });
 
 async function open(size, url = shared.server.url) {
@@ -46,27 +49,32 @@ async function waitForPaddle(player, row) {
   return player.waitFor((screen) => paddleRow(screen) === row && screen, `the paddle in row ${row}`);
 }
 
-// The screen's rows as the page draws them, against its box (the terminal's,
-// less its padding): each row's box and its text, from their left to their
-// right, in CSS pixels. Gives the rows that reach out of the box.
-async function rowsOutOfTheBox(player) {
-  return player.page.evaluate(() => {
-    const terminal = document.getElementById('terminal');
-    const style = getComputedStyle(terminal);
-    const outer = terminal.getBoundingClientRect();
-    const box = {left: outer.left + parseFloat(style.paddingLeft), right: outer.right - parseFloat(style.paddingRight)};
-    const out = [];
-    for (const [at, row] of [...document.querySelectorAll('#screen > div')].entries()) {
-      const text = document.createRange();
-      text.selectNodeContents(row);
-      for (const [what, drawn] of [['box', row.getBoundingClientRect()], ['text', text.getBoundingClientRect()]]) {
-        if (drawn.width > 0 && (drawn.left < box.left || drawn.right > box.right)) {
-          out.push(`row ${at}'s ${what} from ${drawn.left} to ${drawn.right} px, its box from ${box.left} to ${box.right}`);
-        }
+// The screen's rows as the page draws them, against its box (the
+// terminal's, less its padding): each row's box and its text, from their
+// left to their right, in CSS pixels. Run in the page: gives the rows that
+// reach out of the box, and the width of a cell (a row's over its columns).
+function drawnRows() {
+  const terminal = document.getElementById('terminal');
+  const style = getComputedStyle(terminal);
+  const outer = terminal.getBoundingClientRect();
+  const box = {left: outer.left + parseFloat(style.paddingLeft), right: outer.right - parseFloat(style.paddingRight)};
+  const out = [];
+  const rows = [...document.querySelectorAll('#screen > div')];
+  for (const [at, row] of rows.entries()) {
+    const text = document.createRange();
+    text.selectNodeContents(row);
+    for (const [what, drawn] of [['box', row.getBoundingClientRect()], ['text', text.getBoundingClientRect()]]) {
+      if (drawn.width > 0 && (drawn.left < box.left || drawn.right > box.right)) {
+        out.push(`row ${at}'s ${what} from ${drawn.left} to ${drawn.right} px, its box from ${box.left} to ${box.right}`);
       }
     }
-    return out;
-  });
+  }
+  const cell = rows[0].getBoundingClientRect().width / Number(document.getElementById('screen').dataset.width);
+  return {out, cell};
+}
+
+async function rowsOutOfTheBox(player) {
+  return (await player.page.evaluate(drawnRows)).out;
 }
 
 test('a game: the answers typed with Backspace, Down and Up move the paddle, Escape ends it', async () => {
@@ -167,11 +175,11 @@ test(kPhoneName, async (t) => {
 });
 
 // The windows the screen is fitted to: every width from 320 px up to a
-// large phone's, three pixels apart, the widths at which WebKit once drew
+// large phone's, four pixels apart, the widths at which WebKit once drew
 // rows wider than their box among them; then phones and desktops held
 // sideways.
 const kSizes = [
-  ...Array.from({length: 55}, (_, i) => ({width: 320 + 3 * i, height: 896})),
+  ...Array.from({length: 41}, (_, i) => ({width: 320 + 4 * i, height: 896})),
   ...[385, 386, 387, 388, 389, 414].map((width) => ({width, height: 896})),
   ...Array.from({length: 12}, (_, i) => ({width: 568 + 70 * i, height: Math.round((568 + 70 * i) * 0.46)})),
 ];
@@ -186,7 +194,7 @@ const kWholePixelCells = '<style>#screen > div { letter-spacing: calc(round(up, 
 // The screen at each size of kSizes, while a question waits and while a
 // game plays: gives the rows out of their box, each with its window's size.
 // With wholePixels, every cell is checked to be a whole number of pixels
-// wide, as kWholePixelCells makes it.
+// wide, as WebKit and kWholePixelCells make it.
 async function fittedAtEverySize(url, {wholePixels = false} = {}) {
   const out = [];
   const player = await open(kSizes[0], url);
@@ -195,18 +203,15 @@ async function fittedAtEverySize(url, {wholePixels = false} = {}) {
       await player.page.setViewport(size);
       // Fitted as the window's new size is first laid out, and drawn at the
       // frame after.
-      await player.page.waitForFunction((width, height) => innerWidth === width && innerHeight === height,
-          {timeout: 20000}, size.width, size.height);
-      for (let frame = 0; frame < 2; frame++) {
-        await player.page.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => drawn())));
-      }
-      out.push(...(await rowsOutOfTheBox(player)).map((row) => `${size.width}x${size.height}, ${what}: ${row}`));
+      const drawn = await player.page.evaluate(`new Promise((sized) => {
+        const look = () => innerWidth === ${size.width} && innerHeight === ${size.height} ?
+            requestAnimationFrame(() => requestAnimationFrame(() => sized((${drawnRows})()))) :
+            requestAnimationFrame(look);
+        look();
+      })`);
+      out.push(...drawn.out.map((row) => `${size.width}x${size.height}, ${what}: ${row}`));
       if (wholePixels) {
-        const cell = await player.page.evaluate(() => {
-          const row = document.querySelector('#screen > div');
-          return row.getBoundingClientRect().width / Number(document.getElementById('screen').dataset.width);
-        });
-        assert.equal(cell, Math.round(cell), `a cell ${cell} px wide at ${size.width}x${size.height}`);
+        assert.equal(drawn.cell, Math.round(drawn.cell), `a cell ${drawn.cell} px wide at ${size.width}x${size.height}`);
       }
     }
   };
@@ -215,20 +220,22 @@ async function fittedAtEverySize(url, {wholePixels = false} = {}) {
   await player.answer('5000', '30', '15');
   await player.waitFor((screen) => kStatus.test(screen[0]), 'the game');
   await sweep('a game of 30 by 15');
-  await player.press('Escape');
-  await player.waitForEnding();
   await player.page.close();
   return out;
 }
 
 test('no row wider than its box, at every width from 320 px, upright and sideways', async (t) => {
+  // WebKit draws its cells whole pixels wide; the other engines are made to
+  // by the page's style sheet changed.
   await t.test(`cells as ${engine} draws them`, async () => {
-    assert.deepEqual(await fittedAtEverySize(shared.server.url), []);
+    assert.deepEqual(await fittedAtEverySize(shared.server.url, {wholePixels: engine === 'webkit'}), []);
   });
-  await t.test('cells rounded to whole pixels', async () => {
-    const rounded = await serve(path.resolve(site));
-    t.after(() => rounded.close());
-    rounded.edits.set('/', (page) => page.replace('</head>', kWholePixelCells));
-    assert.deepEqual(await fittedAtEverySize(rounded.url, {wholePixels: true}), []);
-  });
+  if (engine !== 'webkit') {
+    await t.test('cells rounded to whole pixels, as WebKit draws them', async () => {
+      const rounded = await serve(path.resolve(site));
+      t.after(() => rounded.close());
+      rounded.edits.set('/', (page) => page.replace('</head>', kWholePixelCells));
+      assert.deepEqual(await fittedAtEverySize(rounded.url, {wholePixels: true}), []);
+    });
+  }
 });

@@ -1,9 +1,9 @@
 // The same game in the page and in the terminal edition: the same answers,
 // the same keys pressed after the same frames, and every frame the same rows.
 // The terminal edition plays in a tmux pane, a real terminal; the page in
-// headless Chromium.
+// one engine: Chromium, Firefox or WebKitGTK (browsers.js).
 //
-//   node frames_test.js SITE_FOLDER CHROMIUM TERMINAL_GAME
+//   node frames_test.js SITE_FOLDER ENGINE EXECUTABLE TERMINAL_GAME
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -11,11 +11,23 @@ const {execFileSync} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const {test} = require('node:test');
-const {siteAndBrowser, Player} = require('./player.js');
+const {after, before, test} = require('node:test');
+const {serve, Player} = require('./player.js');
+const {launchEngine} = require('./browsers.js');
 
-const [site, chromium, terminalGame] = process.argv.slice(2);
-const shared = siteAndBrowser(site, chromium);
+const [site, engine, executable, terminalGame] = process.argv.slice(2);
+const shared = {};
+before(async () => {
+  shared.server = await serve(path.resolve(site));
+  shared.browser = await launchEngine(engine, executable);
+});
+after(async () => {
+  try {
+    await shared.browser?.close();
+  } finally {
+    shared.server?.close();
+  }
+});
 
 const kStatus = /^\(\d+,\d+\) \d+$/;
 // The answers, and a tick long enough for a key to be sent between two
@@ -54,7 +66,7 @@ function collect(frames, rows) {
 
 function playInPage() {
   return (async () => {
-    const player = await Player.open(shared.chromium.browser, shared.server.url);
+    const player = await Player.open(shared.browser.browser, shared.server.url);
     // The keys are pressed in the page itself as each frame is drawn, before
     // the program wakes for its next tick.
     await player.page.evaluate((keys) => {
