@@ -13,7 +13,9 @@ const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 const puppeteer = require('puppeteer-core');
-const {launch: launchChromium} = require('./player.js');
+const {after, before} = process.env.NO_NODE_TEST ? {} : require('node:test');
+const {Builder, By} = require('selenium-webdriver');
+const {launch: launchChromium, serve} = require('./player.js');
 
 const kEngines = ['chromium', 'firefox', 'webkit'];
 // A deadline for a browser or its driver to start; only a hang reaches it.
@@ -268,7 +270,6 @@ class WebKitPage {
   }
 
   async click(selector) {
-    const {By} = require('selenium-webdriver');
     await this.driver.findElement(By.css(selector)).click();
   }
 
@@ -285,7 +286,6 @@ class WebKitPage {
 // X server of their own; every file they write (GTK's settings and caches)
 // in a profile folder, removed when the browser closes.
 async function launchWebKit(executablePath) {
-  const {Builder} = require('selenium-webdriver');
   const profile = profileFolder('webkit');
   const x = await startX(profile);
   const config = path.join(profile, 'config');
@@ -346,4 +346,22 @@ async function launchEngine(engine, executablePath) {
   }
 }
 
-module.exports = {kEngines, launchEngine};
+// For a file of tests: the site served and engine's browser launched before
+// its first test, both closed after its last.
+function siteAndEngine(site, engine, executable) {
+  const shared = {};
+  before(async () => {
+    shared.server = await serve(path.resolve(site));
+    shared.browser = await launchEngine(engine, executable);
+  });
+  after(async () => {
+    try {
+      await shared.browser?.close();
+    } finally {
+      shared.server?.close();
+    }
+  });
+  return shared;
+}
+
+module.exports = {kEngines, launchEngine, siteAndEngine};

@@ -11,27 +11,16 @@
 
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const {after, before, test} = require('node:test');
+const {test} = require('node:test');
 const {serve, Player, kPortrait} = require('./player.js');
-const {launchEngine} = require('./browsers.js');
+const {siteAndEngine} = require('./browsers.js');
 
 const [site, engine, executable] = process.argv.slice(2);
 // WebKitGTK's WebDriver has no touch, nor a screen of two device pixels to
 // a CSS pixel: its phone is a window of a phone's size, played by keys.
 const touch = engine !== 'webkit';
 
-const shared = {};
-before(async () => {
-  shared.server = await serve(path.resolve(site));
-  shared.browser = await launchEngine(engine, executable);
-});
-after(async () => {
-  try {
-    await shared.browser?.close();
-  } finally {
-    shared.server?.close();
-  }
-});
+const shared = siteAndEngine(site, engine, executable);
 
 async function open(size, url = shared.server.url) {
   return Player.open(shared.browser.browser, url, size);

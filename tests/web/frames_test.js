@@ -11,23 +11,12 @@ const {execFileSync} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const {after, before, test} = require('node:test');
-const {serve, Player} = require('./player.js');
-const {launchEngine} = require('./browsers.js');
+const {test} = require('node:test');
+const {Player} = require('./player.js');
+const {siteAndEngine} = require('./browsers.js');
 
 const [site, engine, executable, terminalGame] = process.argv.slice(2);
-const shared = {};
-before(async () => {
-  shared.server = await serve(path.resolve(site));
-  shared.browser = await launchEngine(engine, executable);
-});
-after(async () => {
-  try {
-    await shared.browser?.close();
-  } finally {
-    shared.server?.close();
-  }
-});
+const shared = siteAndEngine(site, engine, executable);
 
 const kStatus = /^\(\d+,\d+\) \d+$/;
 // The answers, and a tick long enough for a key to be sent between two
