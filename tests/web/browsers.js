@@ -130,6 +130,39 @@ async function stop(child) {
   }
 }
 
+// Whether any process of the process group leader leads is left.
+function groupLeft(leader) {
+  try {
+    process.kill(-leader.pid, 0);
+    return true;
+  } catch (error) {
+    return error.code === 'EPERM';
+  }
+}
+
+// Stops leader, which leads a process group of its own, and every process
+// it started (a browser and its helper processes, which go on writing into
+// their profile for a while otherwise), and waits until they have gone:
+// asked to end, then killed should they not within the deadline.
+async function stopGroup(leader) {
+  const deadline = Date.now() + 10000;
+  let signal = 'SIGTERM';
+  while (groupLeft(leader)) {
+    try {
+      process.kill(-leader.pid, signal);
+    } catch {
+      return;  // gone meanwhile
+    }
+    if (Date.now() > deadline) {
+      if (signal === 'SIGKILL') {
+        return;  // only the dead are left, for their parent to reap
+      }
+      signal = 'SIGKILL';
+    }
+    await new Promise((later) => setTimeout(later, 50));
+  }
+}
+
 // An X server of its own, on a display number it picks itself, that only
 // holders of its cookie may use. The server takes every cookie of its
 // authority file, whatever display the entry names; the clients look theirs
@@ -292,10 +325,13 @@ async function launchWebKit(executablePath) {
   fs.mkdirSync(path.join(config, 'gtk-3.0'), {recursive: true});
   fs.writeFileSync(path.join(config, 'gtk-3.0', 'gtk.css'), kSmallWindowBars);
   const port = await freePort();
+  // The driver leads a process group of its own, with the browsers it
+  // starts and theirs, so that all of them are stopped together.
   const driver = spawn(executablePath, [`--port=${port}`, '--host=local'], {
+    detached: true,
     stdio: ['ignore', 'ignore', 'ignore'],
     env: {...process.env, ...x.env, HOME: profile, XDG_CONFIG_HOME: config, XDG_CACHE_HOME: path.join(profile, 'cache'),
-      XDG_DATA_HOME: path.join(profile, 'data'), XDG_RUNTIME_DIR: profile},
+      XDG_DATA_HOME: path.join(profile, 'data'), XDG_RUNTIME_DIR: profile, MESA_SHADER_CACHE_DISABLE: 'true'},
   });
   await listening(driver, port, 'WebKitWebDriver');
   // WebKitWebDriver keeps one session at a time: a page left open (by a
@@ -323,7 +359,7 @@ async function launchWebKit(executablePath) {
       try {
         await Promise.all([...pages].map((page) => page.close()));
       } finally {
-        await stop(driver);
+        await stopGroup(driver);
         await stop(x.server);
         removeProfile(profile);
       }
