@@ -59,7 +59,7 @@ function drawnRows() {
     }
   }
   const cell = rows[0].getBoundingClientRect().width / Number(document.getElementById('screen').dataset.width);
-  return {out, cell};
+  return {out, cell, rows: window.paddleballScreen.rows, cols: window.paddleballScreen.cols};
 }
 
 async function rowsOutOfTheBox(player) {
@@ -181,13 +181,14 @@ const kWholePixelCells = '<style>#screen > div { letter-spacing: calc(round(up, 
                          'width: calc(var(--cols) * round(up, 1ch, 1px)); }</style></head>';
 
 // The screen at each size of kSizes, while a question waits and while a
-// game plays: gives the rows out of their box, each with its window's size.
+// game plays: gives the rows out of their box, and the sizes at which the
+// board was cut, each with its window's size.
 // With wholePixels, every cell is checked to be a whole number of pixels
 // wide, as WebKit and kWholePixelCells make it.
 async function fittedAtEverySize(url, {wholePixels = false} = {}) {
   const out = [];
   const player = await open(kSizes[0], url);
-  const sweep = async (what) => {
+  const sweep = async (what, whole) => {
     for (const size of kSizes) {
       await player.page.setViewport(size);
       // Fitted as the window's new size is first laid out, and drawn at the
@@ -199,6 +200,9 @@ async function fittedAtEverySize(url, {wholePixels = false} = {}) {
         look();
       })`);
       out.push(...drawn.out.map((row) => `${size.width}x${size.height}, ${what}: ${row}`));
+      if (whole && (drawn.cols < whole.cols || drawn.rows < whole.rows)) {
+        out.push(`${size.width}x${size.height}, ${what}: the screen ${drawn.cols} by ${drawn.rows}, the board cut`);
+      }
       if (wholePixels) {
         assert.equal(drawn.cell, Math.round(drawn.cell), `a cell ${drawn.cell} px wide at ${size.width}x${size.height}`);
       }
@@ -208,7 +212,8 @@ async function fittedAtEverySize(url, {wholePixels = false} = {}) {
   // 5 s a tick: the game plays on until the sweep is done.
   await player.answer('5000', '30', '15');
   await player.waitFor((screen) => kStatus.test(screen[0]), 'the game');
-  await sweep('a game of 30 by 15');
+  // 30 by 15, its status line and "Game Over": whole from 320 px on.
+  await sweep('a game of 30 by 15', {cols: 30, rows: 17});
   await player.page.close();
   return out;
 }
