@@ -26,9 +26,9 @@ const screenBox = document.getElementById('screen');
 const cursor = document.getElementById('cursor');
 const tooLarge = document.getElementById('too-large');
 
-// A cell's width in a row of cols cells at a font size of px, as the browser
-// draws the row: its box (cols ch wide) or its text, whichever is wider.
-function drawnCell(px, cols) {
+// The width of a row of cols cells at a font size of px, as the browser
+// draws it: its box (cols ch wide) or its text, whichever is wider.
+function drawnRow(px, cols) {
   const probe = document.createElement('div');
   probe.className = 'probe';
   probe.style.fontSize = `${px}px`;
@@ -39,7 +39,7 @@ function drawnCell(px, cols) {
   text.selectNodeContents(probe);
   const width = Math.max(probe.getBoundingClientRect().width, text.getBoundingClientRect().width);
   probe.remove();
-  return width / cols;
+  return width;
 }
 
 // A cell's width at a font size of 1px, in proportion, from a row at 100px;
@@ -72,7 +72,7 @@ function cutReason(room) {
 // its status line and "Game Over", or the questions.
 export function fitScreen() {
   if (!cellWidth) {
-    cellWidth = drawnCell(100, 50) / 100;
+    cellWidth = drawnRow(100, 50) / 50 / 100;
   }
   const wanted = board ?? kQuestions;
   const box = getComputedStyle(terminalBox);
@@ -87,12 +87,17 @@ export function fitScreen() {
   const fits = Math.min(width / (wanted.cols * cellWidth), height / (wanted.rows * kLineHeight));
   const smallest = board ? kSmallestFontSize : kSmallestQuestionFontSize;
   fontSize = Math.max(smallest, Math.min(kLargestFontSize, Math.floor(fits * 100) / 100));
-  let cell = drawnCell(fontSize, wanted.cols);
-  while (cell * wanted.cols > width && fontSize > smallest) {
-    fontSize = Math.max(smallest, Math.min(fontSize - 0.01, Math.floor(fontSize * width / (cell * wanted.cols) * 100) / 100));
-    cell = drawnCell(fontSize, wanted.cols);
+  let row = drawnRow(fontSize, wanted.cols);
+  while (row > width && fontSize > smallest) {
+    fontSize = Math.max(smallest, Math.min(fontSize - 0.01, Math.floor(fontSize * width / row * 100) / 100));
+    row = drawnRow(fontSize, wanted.cols);
   }
-  const room = {cols: Math.floor(width / cell), rows: Math.floor(height / (fontSize * kLineHeight))};
+  // What fits is whole, however a division rounds (a row as wide as the box
+  // fits, where width / (row / cols) may come to a hair under cols).
+  const room = {
+    cols: row <= width ? wanted.cols : Math.floor(width * wanted.cols / row),
+    rows: wanted.rows * fontSize * kLineHeight <= height ? wanted.rows : Math.floor(height / (fontSize * kLineHeight)),
+  };
   screenBox.style.fontSize = `${fontSize}px`;
   const reason = board ? cutReason(room) : '';
   if (tooLarge.textContent !== reason) {
