@@ -171,10 +171,11 @@ stage_windows() {
 # The browser edition's build: Emscripten, whose optimizer needs acorn, and
 # npm for the page's packages.
 web_build="cmake make emscripten node-acorn nodejs npm"
-# Its tests: GoogleTest's sources, built with Emscripten, Chromium, and the
-# terminal edition, built for this machine and played in tmux, whose frames
-# the page's are compared with.
-needs[web]="$web_build googletest chromium $game_build g++ tmux"
+# Its tests: GoogleTest's sources, built with Emscripten; the three engines
+# the page is played in, Chromium, Firefox ESR and WebKitGTK (its WebDriver,
+# on Xvfb, with xauth's cookie); and the terminal edition, built for this
+# machine and played in tmux, whose frames the page's are compared with.
+needs[web]="$web_build googletest chromium firefox-esr webkit2gtk-driver xvfb xauth $game_build g++ tmux"
 stage_web() {
     # The page's npm packages are installed by the build, with npm ci.
     EMSCRIPTEN_ROOT=${EMSCRIPTEN_ROOT:-$(em-config EMSCRIPTEN_ROOT)}

@@ -1,9 +1,9 @@
 // The same game in the page and in the terminal edition: the same answers,
 // the same keys pressed after the same frames, and every frame the same rows.
 // The terminal edition plays in a tmux pane, a real terminal; the page in
-// headless Chromium.
+// one engine: Chromium, Firefox or WebKitGTK (browsers.js).
 //
-//   node frames_test.js SITE_FOLDER CHROMIUM TERMINAL_GAME
+//   node frames_test.js SITE_FOLDER ENGINE EXECUTABLE TERMINAL_GAME
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -12,10 +12,11 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const {test} = require('node:test');
-const {siteAndBrowser, Player} = require('./player.js');
+const {Player} = require('./player.js');
+const {siteAndEngine} = require('./browsers.js');
 
-const [site, chromium, terminalGame] = process.argv.slice(2);
-const shared = siteAndBrowser(site, chromium);
+const [site, engine, executable, terminalGame] = process.argv.slice(2);
+const shared = siteAndEngine(site, engine, executable);
 
 const kStatus = /^\(\d+,\d+\) \d+$/;
 // The answers, and a tick long enough for a key to be sent between two
@@ -54,7 +55,7 @@ function collect(frames, rows) {
 
 function playInPage() {
   return (async () => {
-    const player = await Player.open(shared.chromium.browser, shared.server.url);
+    const player = await Player.open(shared.browser.browser, shared.server.url);
     // The keys are pressed in the page itself as each frame is drawn, before
     // the program wakes for its next tick.
     await player.page.evaluate((keys) => {

@@ -2,9 +2,11 @@
 // middle of the page's terminal box, at the largest font at which what it has
 // to show fits the box, and sized to that, no larger.
 //
-// The font is the system's monospace, whose cells grow with its size in
-// proportion: a cell is measured once, and the size that fits follows from
-// the box's size by division.
+// The font is the system's monospace, whose cells grow with its size about
+// in proportion: the size that fits follows from the box's size by division,
+// then a row is measured at that size as the browser draws it, and the size
+// made smaller while it is wider than the box (WebKit rounds a cell to whole
+// pixels: 13 px where the proportion gives 12.70).
 
 // From the largest size that still looks like a terminal on a desktop down
 // to the smallest that stays legible on a phone; beyond that the board is
@@ -24,17 +26,25 @@ const screenBox = document.getElementById('screen');
 const cursor = document.getElementById('cursor');
 const tooLarge = document.getElementById('too-large');
 
-// A cell's width at a font size of 1px, from a line of the font at 100px;
+// The width of a row of cols cells at a font size of px, as the browser
+// draws it: its box (cols ch wide) or its text, whichever is wider.
+function drawnRow(px, cols) {
+  const probe = document.createElement('div');
+  probe.className = 'probe';
+  probe.style.fontSize = `${px}px`;
+  probe.style.setProperty('--cols', cols);
+  probe.textContent = '0'.repeat(cols);
+  screenBox.append(probe);
+  const text = document.createRange();
+  text.selectNodeContents(probe);
+  const width = Math.max(probe.getBoundingClientRect().width, text.getBoundingClientRect().width);
+  probe.remove();
+  return width;
+}
+
+// A cell's width at a font size of 1px, in proportion, from a row at 100px;
 // measured once, when the page is first laid out.
 let cellWidth = 0;
-function measureCell() {
-  const probe = document.createElement('span');
-  probe.className = 'probe';
-  probe.textContent = '0'.repeat(50);
-  screenBox.append(probe);
-  cellWidth = probe.getBoundingClientRect().width / 50 / 100;
-  probe.remove();
-}
 
 let board = null;  // the rows and columns the game asked for, once it plays
 let fontSize = 0;
@@ -62,7 +72,7 @@ function cutReason(room) {
 // its status line and "Game Over", or the questions.
 export function fitScreen() {
   if (!cellWidth) {
-    measureCell();
+    cellWidth = drawnRow(100, 50) / 50 / 100;
   }
   const wanted = board ?? kQuestions;
   const box = getComputedStyle(terminalBox);
@@ -77,7 +87,17 @@ export function fitScreen() {
   const fits = Math.min(width / (wanted.cols * cellWidth), height / (wanted.rows * kLineHeight));
   const smallest = board ? kSmallestFontSize : kSmallestQuestionFontSize;
   fontSize = Math.max(smallest, Math.min(kLargestFontSize, Math.floor(fits * 100) / 100));
-  const room = {cols: Math.floor(width / (fontSize * cellWidth)), rows: Math.floor(height / (fontSize * kLineHeight))};
+  let row = drawnRow(fontSize, wanted.cols);
+  while (row > width && fontSize > smallest) {
+    fontSize = Math.max(smallest, Math.min(fontSize - 0.01, Math.floor(fontSize * width / row * 100) / 100));
+    row = drawnRow(fontSize, wanted.cols);
+  }
+  // What fits is whole, however a division rounds (a row as wide as the box
+  // fits, where width / (row / cols) may come to a hair under cols).
+  const room = {
+    cols: row <= width ? wanted.cols : Math.floor(width * wanted.cols / row),
+    rows: wanted.rows * fontSize * kLineHeight <= height ? wanted.rows : Math.floor(height / (fontSize * kLineHeight)),
+  };
   screenBox.style.fontSize = `${fontSize}px`;
   const reason = board ? cutReason(room) : '';
   if (tooLarge.textContent !== reason) {
