@@ -98,6 +98,31 @@ function program() {
   return programBytes;
 }
 
+// The program compiled, once for every game: the browser compiles it off the
+// page's thread (WebAssembly.compile), and each game makes an instance of
+// it, so Play again compiles nothing. A compile that failed is tried anew.
+let compiling = null;
+function compiledProgram() {
+  if (!compiling) {
+    compiling = WebAssembly.compile(program());
+    compiling.catch(() => {
+      compiling = null;
+    });
+  }
+  return compiling;
+}
+
+// The program's instance, made from the compiled program and handed to the
+// runtime that starts it (its instantiateWasm). failed is told what went
+// wrong, should either step fail.
+function instantiate(imports, receive, failed) {
+  compiledProgram()
+      .then((compiled) => WebAssembly.instantiate(compiled, imports)
+          .then((instance) => receive(instance, compiled)))
+      .catch(failed);
+  return {};  // the exports are the runtime's once receive has them
+}
+
 export async function play() {
   setRunning(true);
   openQuestions();
@@ -125,11 +150,11 @@ export async function play() {
   let module;
   try {
     await nextTask();
-    const wasmBinary = program();
+    compiledProgram();
     await nextTask();
-    module = await window.createPaddleball({
+    module = await new Promise((started, failed) => window.createPaddleball({
       noInitialRun: true,  // main is called below, to wait for its status
-      wasmBinary,
+      instantiateWasm: (imports, receive) => instantiate(imports, receive, failed),
       paddleball: {
         draw: shown,
         screenSize,
@@ -164,7 +189,7 @@ export async function play() {
         throw toThrow;
       },
       onAbort: (what) => loaded && finish(`paddleball stopped: ${what}`),
-    });
+    }).then(started, failed));
     loaded = true;
   } catch (error) {
     console.error(error);
@@ -173,6 +198,9 @@ export async function play() {
   }
   keepOffline();
   try {
+    // The program's start (its streams made, by its static constructors) and
+    // its run to the first question, each in a task of its own.
+    await nextTask();
     const status = await module.ccall('main', 'number', [], [], {async: true});
     module._exit(status);  // as a return from main: the streams flushed, then quit
   } catch (error) {
