@@ -100,26 +100,30 @@ function program() {
 
 // The program compiled, once for every game: the browser compiles it off the
 // page's thread (WebAssembly.compile), and each game makes an instance of
-// it, so Play again compiles nothing. A compile that failed is tried anew.
+// it, so Play again compiles nothing.
 let compiling = null;
 function compiledProgram() {
   if (!compiling) {
     compiling = WebAssembly.compile(program());
-    compiling.catch(() => {
-      compiling = null;
-    });
+    compiling.catch(() => {});  // told to the game that waits for it (below)
   }
   return compiling;
 }
 
 // The program's instance, made from the compiled program and handed to the
-// runtime that starts it (its instantiateWasm). failed is told what went
-// wrong, should either step fail.
+// runtime that starts it (its instantiateWasm); failed is told what went
+// wrong. A compile that failed is tried anew by the next game.
 function instantiate(imports, receive, failed) {
-  compiledProgram()
-      .then((compiled) => WebAssembly.instantiate(compiled, imports)
-          .then((instance) => receive(instance, compiled)))
-      .catch(failed);
+  (async () => {
+    let compiled;
+    try {
+      compiled = await compiledProgram();
+    } catch (error) {
+      compiling = null;
+      throw error;
+    }
+    receive(await WebAssembly.instantiate(compiled, imports), compiled);
+  })().catch(failed);
   return {};  // the exports are the runtime's once receive has them
 }
 
