@@ -105,7 +105,7 @@ let compiling = null;
 function compiledProgram() {
   if (!compiling) {
     compiling = WebAssembly.compile(program());
-    compiling.catch(() => {});  // told to the game that waits for it (below)
+    compiling.catch(() => {});  // a failure is reported by the game that waits (below)
   }
   return compiling;
 }
@@ -154,7 +154,7 @@ export async function play() {
   let module;
   try {
     await nextTask();
-    compiledProgram();
+    compiledProgram();  // the bytes read and their compile begun, in a task of their own
     await nextTask();
     module = await new Promise((started, failed) => window.createPaddleball({
       noInitialRun: true,  // main is called below, to wait for its status
@@ -202,8 +202,8 @@ export async function play() {
   }
   keepOffline();
   try {
-    // The program's start (its streams made, by its static constructors) and
-    // its run to the first question, each in a task of its own.
+    // The program started (its static constructors made its streams) in the
+    // task that made its instance; its run to the first question is another.
     await nextTask();
     const status = await module.ccall('main', 'number', [], [], {async: true});
     module._exit(status);  // as a return from main: the streams flushed, then quit
