@@ -402,30 +402,43 @@ test('a first visit asks for nothing but the page before the first question', as
 });
 
 // A browser that does not run the program (WebAssembly turned off, or out
-// of memory): the page says so, and Play again tries anew.
-test('a program that does not start: a message, and Play again tries anew', async () => {
-  const page = await shared.chromium.browser.newPage();
-  await page.evaluateOnNewDocument(() => {
-    const instantiate = WebAssembly.instantiate;
-    let refused = false;
-    WebAssembly.instantiate = (...args) => {
-      if (!refused) {
-        refused = true;
-        return Promise.reject(new Error('no WebAssembly here'));
-      }
-      return instantiate(...args);
-    };
+// of memory): the page says so, and Play again tries anew. The program is
+// compiled once for every game: a compile that failed is tried again, an
+// instance that failed is made anew from the program compiled before.
+for (const {refused, compiles} of [{refused: 'compile', compiles: 2}, {refused: 'instantiate', compiles: 1}]) {
+  test(`a program that does not start (WebAssembly.${refused} refused once): a message, and Play again tries anew`, async () => {
+    const page = await shared.chromium.browser.newPage();
+    await page.evaluateOnNewDocument((refused) => {
+      const original = WebAssembly[refused];
+      let done = false;
+      WebAssembly[refused] = (...args) => {
+        if (!done) {
+          done = true;
+          return Promise.reject(new Error('no WebAssembly here'));
+        }
+        return original(...args);
+      };
+      const {compile} = WebAssembly;
+      window.compiles = 0;
+      WebAssembly.compile = (...args) => {
+        window.compiles++;
+        return compile(...args);
+      };
+    }, refused);
+    await page.goto(shared.server.url);
+    const player = new Player(page);
+    assert.equal(await player.waitForEnding(),
+        'paddleball could not be started: this browser did not run its program. Play again to try once more.');
+    await page.click('#again');
+    await player.waitForQuestion();
+    await player.answer('0', '4', '4');
+    assert.equal(await player.waitForEnding(), '');
+    await page.click('#again');
+    await player.waitForQuestion();
+    assert.equal(await page.evaluate(() => window.compiles), compiles);
+    await page.close();
   });
-  await page.goto(shared.server.url);
-  const player = new Player(page);
-  assert.equal(await player.waitForEnding(),
-      'paddleball could not be started: this browser did not run its program. Play again to try once more.');
-  await page.click('#again');
-  await player.waitForQuestion();
-  await player.answer('0', '4', '4');
-  assert.equal(await player.waitForEnding(), '');
-  await page.close();
-});
+}
 
 async function serviceWorkerReady(page) {
   await page.evaluate(async () => {

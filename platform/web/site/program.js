@@ -98,6 +98,35 @@ function program() {
   return programBytes;
 }
 
+// The program compiled, once for every game: the browser compiles it off the
+// page's thread (WebAssembly.compile), and each game makes an instance of
+// it, so Play again compiles nothing.
+let compiling = null;
+function compiledProgram() {
+  if (!compiling) {
+    compiling = WebAssembly.compile(program());
+    compiling.catch(() => {});  // a failure is reported by the game that waits (below)
+  }
+  return compiling;
+}
+
+// The program's instance, made from the compiled program and handed to the
+// runtime that starts it (its instantiateWasm); failed is told what went
+// wrong. A compile that failed is tried anew by the next game.
+function instantiate(imports, receive, failed) {
+  (async () => {
+    let compiled;
+    try {
+      compiled = await compiledProgram();
+    } catch (error) {
+      compiling = null;
+      throw error;
+    }
+    receive(await WebAssembly.instantiate(compiled, imports), compiled);
+  })().catch(failed);
+  return {};  // the exports are the runtime's once receive has them
+}
+
 export async function play() {
   setRunning(true);
   openQuestions();
@@ -125,11 +154,11 @@ export async function play() {
   let module;
   try {
     await nextTask();
-    const wasmBinary = program();
+    compiledProgram();  // the bytes read and their compile begun, in a task of their own
     await nextTask();
-    module = await window.createPaddleball({
+    module = await new Promise((started, failed) => window.createPaddleball({
       noInitialRun: true,  // main is called below, to wait for its status
-      wasmBinary,
+      instantiateWasm: (imports, receive) => instantiate(imports, receive, failed),
       paddleball: {
         draw: shown,
         screenSize,
@@ -164,7 +193,7 @@ export async function play() {
         throw toThrow;
       },
       onAbort: (what) => loaded && finish(`paddleball stopped: ${what}`),
-    });
+    }).then(started, failed));
     loaded = true;
   } catch (error) {
     console.error(error);
@@ -173,6 +202,9 @@ export async function play() {
   }
   keepOffline();
   try {
+    // The program started (its static constructors made its streams) in the
+    // task that made its instance; its run to the first question is another.
+    await nextTask();
     const status = await module.ccall('main', 'number', [], [], {async: true});
     module._exit(status);  // as a return from main: the streams flushed, then quit
   } catch (error) {
