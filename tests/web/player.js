@@ -89,8 +89,9 @@ async function launch(executablePath) {
     executablePath,
     headless: true,
     userDataDir: profile,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    // Chromium's sandbox will not start as root; for anyone else it stays on.
+    args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--disable-gpu', '--disable-quic',
+      '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
   });
   return {
     browser,
@@ -110,8 +111,11 @@ function siteAndBrowser(site, executablePath) {
     shared.chromium = await launch(executablePath);
   });
   after(async () => {
-    await shared.chromium.close();
-    shared.server.close();
+    try {
+      await shared.chromium.close();
+    } finally {
+      shared.server.close();  // else node waits on it until the test's timeout
+    }
   });
   return shared;
 }
