@@ -315,8 +315,8 @@ check() {
         >>"$log" 2>&1 ||
         { tail -n 30 "$log"; echo "check-fresh: $mode: mmdebstrap failed (the log: $log)" >&2; return 1; }
     copy_npm_settings "$root"
-    case $mode in
-    tarball | tarball-git)
+    case $(project_of "$mode") in
+    source-tarball)
         project=paddleball-$version
         git archive --format=tar --prefix="$project/" "$commit" | gzip -9n >"$root/root/$project.tar.gz"
         ;;

@@ -36,10 +36,10 @@ done < <(apt-cache depends --recurse --installed --no-recommends --no-suggests -
 # link itself; each also under /usr or outside it, as dpkg may know it from
 # before /usr was merged. None for a file that none holds.
 owners() {
-    local path=$1 found candidate
-    for candidate in "$(realpath -m "$path")" "$path"; do
-        for candidate in "$candidate" "${candidate#/usr}" "/usr$candidate"; do
-            found=$(dpkg-query -S "$candidate" 2>/dev/null | grep -v '^diversion' | head -n 1) || true
+    local path=$1 found file form
+    for file in "$(realpath -m "$path")" "$path"; do
+        for form in "$file" "${file#/usr}" "/usr$file"; do
+            found=$(dpkg-query -S "$form" 2>/dev/null | grep -v '^diversion' | head -n 1) || true
             if [ -n "$found" ]; then
                 echo "${found%: *}" | tr ',' '\n' | sed 's/^ *//; s/:.*//'
                 return
